@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "raster/r2vtool/filled_shapes_walk.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
 #include "raster/r2vtool/r2v_unit.h"
@@ -25,6 +26,11 @@ constexpr double kThinnest = 3.5;
 constexpr double kThicker = 1.5;
 // Cells of the index of lines, pixels.
 constexpr double kCell = 64;
+// How far, in the line's pens, ink off a line may reach from where it leaves the line and still
+// be a stem recognition left no record of: a stub whose centre-line is shorter than the widths at
+// its ends is taken into the junction, and a longer one is traced (a 0.35 mm stem 1/20 in long
+// on a 0.18 mm line reaches 4.3 of the line's recorded pens at 150 dpi).
+constexpr double kLostStemReach = 6;
 
 bool Plain(const R2vPrimitive& p) { return (p.kind & 15) == 1 && (p.kind & 16) == 0; }
 
@@ -143,6 +149,88 @@ std::optional<R2vBar> BarOfStem(const TPicture* picture, const Segment& line, R2
   return bar;
 }
 
+// The line's stroke as its ink lies: recognition's record of a thin line may stand half a pixel
+// off its ink and round its pen up to the next whole pixel, which at 1 or 2 px is a stroke
+// twice as wide as drawn. Across the line at every pixel along it, the black run through the
+// axis, stepping a pixel at a time across; the commonest reading (the median) of its middle and
+// its width places the stroke. The record as it is where the axis lies on no ink.
+Segment StrokeOfInk(const TPicture* picture, const Segment& line) {
+  const R2vPoint n{-line.u.y, line.u.x};
+  const double most = 2 * line.half + kStray;
+  std::vector<double> middles, widths;
+  auto black = [&](R2vPoint c, double s) {
+    const R2vPoint q = c + n * s;
+    return r2vInkAt(picture, r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y));
+  };
+  for (double t = 0; t <= line.length; ++t) {
+    const R2vPoint c = line.a + line.u * t;
+    if (!black(c, 0)) continue;
+    double low = 0, high = 0;
+    while (low > -most && black(c, low - 1)) --low;
+    while (high < most && black(c, high + 1)) ++high;
+    middles.push_back((low + high) / 2);
+    widths.push_back(high - low + 1);
+  }
+  if (middles.empty()) return line;
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double shift = median(middles), half = median(widths) / 2;
+  return Segment{line.a + n * shift, line.b + n * shift, line.u, line.length, half};
+}
+
+// Whether some primitive but `self` takes a pixel of the ink.
+bool TakenByOther(const std::vector<R2vPrimitive>& primitives,
+                  const filled_shapes::Places& places, const std::vector<R2vPoint>& ink,
+                  int self) {
+  for (const R2vPoint& q : ink) {
+    for (const int k : places.At(q.x, q.y)) {
+      if (k != self && places.Near(k, q) && filled_shapes::Accounts(primitives[std::size_t(k)], q)) return true;
+    }
+  }
+  return false;
+}
+
+// Recognition takes the stub of a stem no longer than the widths at its two ends for part of the
+// junction and keeps no record of it (at 150 dpi a 0.35 mm stem 1/30 in long on a 0.18 mm line):
+// ink off a line's stroke that no primitive takes, reaching no farther than kLostStemReach of the
+// line's pens from the line, that is a bar leaving the line no thinner than the line's own pen, is
+// that stem, and is written as a line.
+void AddLostStems(std::vector<R2vPrimitive>& primitives,
+                  const std::vector<std::optional<Segment>>& segments, const TPicture* picture) {
+  filled_shapes::Places places;
+  places.Cover(picture->columns, picture->rows);
+  for (std::size_t i = 0; i < primitives.size(); ++i) places.Add(primitives, int(i));
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (!segments[i]) continue;
+    const Segment line = StrokeOfInk(picture, *segments[i]);
+    const R2vPoint n{-line.u.y, line.u.x};
+    const double pen = 2 * line.half, recorded = 2 * segments[i]->half;
+    const double beyond = line.half + kStray + 1;
+    std::unordered_set<std::int64_t> looked;
+    for (const double side : {1.0, -1.0}) {
+      for (double t = 0; t <= line.length; ++t) {
+        const R2vPoint at = line.a + line.u * t + n * (side * beyond);
+        const R2vPoint q{r2vRoundHalfAway(at.x), r2vRoundHalfAway(at.y)};
+        if (!r2vInkAt(picture, q.x, q.y) || !looked.insert(Key(q.x, q.y)).second ||
+            TakenByOther(primitives, places, {q}, int(i)))
+          continue;
+        const R2vPoint foot = line.a + line.u * t;
+        const std::vector<R2vPoint> ink =
+            InkOffLine(picture, line, foot, {q}, kLostStemReach * recorded);
+        for (const R2vPoint& p : ink) looked.insert(Key(p.x, p.y));
+        if (ink.empty() || TakenByOther(primitives, places, ink, int(i))) continue;
+        const std::optional<R2vBar> bar =
+            r2vBarOffLine(picture, ink, line.a, line.u, line.length, line.half, pen);
+        if (!bar) continue;
+        primitives.push_back(r2vLineOfBar(*bar));
+        places.Add(primitives, int(primitives.size()) - 1);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void r2vFitStemsToTheirInk(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
@@ -169,11 +257,8 @@ void r2vFitStemsToTheirInk(std::vector<R2vPrimitive>& primitives, const TPicture
       }
     }
     if (!bar) continue;
-    std::int32_t* d = primitives[i].data;
-    d[0] = std::int32_t(std::lround(bar->from.x * kR2vUnit));
-    d[1] = std::int32_t(std::lround(bar->from.y * kR2vUnit));
-    d[2] = std::int32_t(std::lround(bar->to.x * kR2vUnit));
-    d[3] = std::int32_t(std::lround(bar->to.y * kR2vUnit));
-    d[4] = std::int32_t(std::lround(bar->width * kR2vUnit));
+    const R2vPrimitive fitted = r2vLineOfBar(*bar);
+    std::copy(fitted.data, fitted.data + 5, primitives[i].data);
   }
+  AddLostStems(primitives, segments, picture);
 }

@@ -192,6 +192,42 @@ bool TakenByOther(const std::vector<R2vPrimitive>& primitives,
   return false;
 }
 
+// Whether ink beyond the line's stroke on the side away from `ink` (which lies on `side`), that
+// no other primitive takes, faces it along the line within the line's pen: a filled shape the
+// line runs into or through (an arrowhead, a dot) spreads both ways, where a stem leaves it on one
+// side only.
+bool SpreadsBehind(const TPicture* picture, const std::vector<R2vPrimitive>& primitives,
+                   const filled_shapes::Places& places, int self, const Segment& line,
+                   const std::vector<R2vPoint>& ink, double side) {
+  double first = line.length, last = 0;
+  for (const R2vPoint& q : ink) {
+    const double along = Dot(q - line.a, line.u);
+    first = std::min(first, along), last = std::max(last, along);
+  }
+  const R2vPoint n{-line.u.y, line.u.x};
+  // The pixel centres in a band two pixels deep beyond the stroke behind the line.
+  const double pen = 2 * line.half, near = line.half + kStray, far = near + 2;
+  const double from = std::max(first - pen, 0.0), to = std::min(last + pen, line.length);
+  const R2vPoint corners[] = {line.a + line.u * from - n * (side * near),
+                              line.a + line.u * from - n * (side * far),
+                              line.a + line.u * to - n * (side * near),
+                              line.a + line.u * to - n * (side * far)};
+  double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+  for (const R2vPoint& c : corners) {
+    left = std::min(left, c.x), right = std::max(right, c.x);
+    top = std::min(top, c.y), bottom = std::max(bottom, c.y);
+  }
+  for (double y = std::ceil(top); y <= bottom; ++y) {
+    for (double x = std::ceil(left); x <= right; ++x) {
+      const R2vPoint q{x, y};
+      const double across = -side * Dot(q - line.a, n), along = Dot(q - line.a, line.u);
+      if (across <= near || across > far || along < from || along > to) continue;
+      if (r2vInkAt(picture, x, y) && !TakenByOther(primitives, places, {q}, self)) return true;
+    }
+  }
+  return false;
+}
+
 // Recognition takes the stub of a stem no longer than the widths at its two ends for part of the
 // junction and keeps no record of it (at 150 dpi a 0.35 mm stem 1/30 in long on a 0.18 mm line):
 // ink off a line's stroke that no primitive takes, reaching no farther than kLostStemReach of the
@@ -220,7 +256,9 @@ void AddLostStems(std::vector<R2vPrimitive>& primitives,
         const std::vector<R2vPoint> ink =
             InkOffLine(picture, line, foot, {q}, kLostStemReach * recorded);
         for (const R2vPoint& p : ink) looked.insert(Key(p.x, p.y));
-        if (ink.empty() || TakenByOther(primitives, places, ink, int(i))) continue;
+        if (ink.empty() || TakenByOther(primitives, places, ink, int(i)) ||
+            SpreadsBehind(picture, primitives, places, int(i), line, ink, side))
+          continue;
         const std::optional<R2vBar> bar =
             r2vBarOffLine(picture, ink, line.a, line.u, line.length, line.half, pen);
         if (!bar) continue;

@@ -31,6 +31,9 @@ constexpr double kCell = 64;
 // its ends is taken into the junction, and a longer one is traced (a 0.35 mm stem 1/20 in long
 // on a 0.18 mm line reaches 4.3 of the line's recorded pens at 150 dpi).
 constexpr double kLostStemReach = 6;
+// How deep beyond a line's stroke, pixels, ink facing a stem across the line is looked for: the
+// other half of an arrowhead at 150 dpi lies a pixel or two beyond it.
+constexpr double kBehindDepth = 2;
 
 bool Plain(const R2vPrimitive& p) { return (p.kind & 15) == 1 && (p.kind & 16) == 0; }
 
@@ -193,21 +196,23 @@ bool TakenByOther(const std::vector<R2vPrimitive>& primitives,
 }
 
 // Whether ink beyond the line's stroke on the side away from `ink` (which lies on `side`), that
-// no other primitive takes, faces it along the line within the line's pen: a filled shape the
-// line runs into or through (an arrowhead, a dot) spreads both ways, where a stem leaves it on one
-// side only.
+// no other primitive takes, faces it across the line: a filled shape the line runs into or through
+// (an arrowhead, a dot) spreads both ways, where a stem (the bar the ink is) leaves it on one side
+// only.
 bool SpreadsBehind(const TPicture* picture, const std::vector<R2vPrimitive>& primitives,
                    const filled_shapes::Places& places, int self, const Segment& line,
-                   const std::vector<R2vPoint>& ink, double side) {
+                   const std::vector<R2vPoint>& ink, double side, const R2vBar& bar) {
   double first = line.length, last = 0;
   for (const R2vPoint& q : ink) {
     const double along = Dot(q - line.a, line.u);
     first = std::min(first, along), last = std::max(last, along);
   }
   const R2vPoint n{-line.u.y, line.u.x};
-  // The pixel centres in a band two pixels deep beyond the stroke behind the line.
-  const double pen = 2 * line.half, near = line.half + kStray, far = near + 2;
-  const double from = std::max(first - pen, 0.0), to = std::min(last + pen, line.length);
+  // The pixel centres in a band kBehindDepth deep beyond the stroke behind the line, but for the
+  // stem's own round end poking through the line about its foot.
+  const double poke = bar.width / 2 + kStray;
+  const double near = line.half + kStray, far = near + kBehindDepth;
+  const double from = std::max(first, 0.0), to = std::min(last, line.length);
   const R2vPoint corners[] = {line.a + line.u * from - n * (side * near),
                               line.a + line.u * from - n * (side * far),
                               line.a + line.u * to - n * (side * near),
@@ -222,6 +227,7 @@ bool SpreadsBehind(const TPicture* picture, const std::vector<R2vPrimitive>& pri
       const R2vPoint q{x, y};
       const double across = -side * Dot(q - line.a, n), along = Dot(q - line.a, line.u);
       if (across <= near || across > far || along < from || along > to) continue;
+      if (std::hypot(x - bar.from.x, y - bar.from.y) <= poke) continue;
       if (r2vInkAt(picture, x, y) && !TakenByOther(primitives, places, {q}, self)) return true;
     }
   }
@@ -256,12 +262,11 @@ void AddLostStems(std::vector<R2vPrimitive>& primitives,
         const std::vector<R2vPoint> ink =
             InkOffLine(picture, line, foot, {q}, kLostStemReach * recorded);
         for (const R2vPoint& p : ink) looked.insert(Key(p.x, p.y));
-        if (ink.empty() || TakenByOther(primitives, places, ink, int(i)) ||
-            SpreadsBehind(picture, primitives, places, int(i), line, ink, side))
-          continue;
+        if (ink.empty() || TakenByOther(primitives, places, ink, int(i))) continue;
         const std::optional<R2vBar> bar =
             r2vBarOffLine(picture, ink, line.a, line.u, line.length, line.half, pen);
-        if (!bar) continue;
+        if (!bar || SpreadsBehind(picture, primitives, places, int(i), line, ink, side, *bar))
+          continue;
         primitives.push_back(r2vLineOfBar(*bar));
         places.Add(primitives, int(primitives.size()) - 1);
       }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "raster/r2vtool/drawing_scale.h"
 #include "raster/r2vtool/filled_shapes_walk.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
@@ -31,6 +32,10 @@ constexpr double kCell = 64;
 // its ends is taken into the junction, and a longer one is traced (a 0.35 mm stem 1/20 in long
 // on a 0.18 mm line reaches 4.3 of the line's recorded pens at 150 dpi).
 constexpr double kLostStemReach = 6;
+// The least a stem stands out of the line it leaves, inches: a mark standing off a line less than
+// that is a speck or a bump of the scan (a 1/30 in stem at 150 dpi stands out 5 px, over twice
+// this; a speck on a scanned line 3 px at 400 dpi, under this).
+constexpr double kLeastStemInches = 1.0 / 80;
 // How deep beyond a line's stroke, pixels, ink facing a stem across the line is looked for: the
 // other half of an arrowhead at 150 dpi lies a pixel or two beyond it.
 constexpr double kBehindDepth = 2;
@@ -183,6 +188,15 @@ Segment StrokeOfInk(const TPicture* picture, const Segment& line) {
   return Segment{line.a + n * shift, line.b + n * shift, line.u, line.length, half};
 }
 
+// How far the ink (on `side` of the line) stands out of the line's own stroke, pixels: from the
+// stroke's edge to the far rim of its outermost pixel.
+double StandsOut(const Segment& line, const std::vector<R2vPoint>& ink, double side) {
+  const R2vPoint n{-line.u.y, line.u.x};
+  double farthest = 0;
+  for (const R2vPoint& q : ink) farthest = std::max(farthest, side * Dot(q - line.a, n));
+  return farthest + 0.5 - line.half;
+}
+
 // Whether some primitive but `self` takes a pixel of the ink.
 bool TakenByOther(const std::vector<R2vPrimitive>& primitives,
                   const filled_shapes::Places& places, const std::vector<R2vPoint>& ink,
@@ -250,6 +264,7 @@ void AddLostStems(std::vector<R2vPrimitive>& primitives,
     const R2vPoint n{-line.u.y, line.u.x};
     const double pen = 2 * line.half, recorded = 2 * segments[i]->half;
     const double beyond = line.half + kStray + 1;
+    const double least = r2vPixelsOfInches(picture, kLeastStemInches);
     std::unordered_set<std::int64_t> looked;
     for (const double side : {1.0, -1.0}) {
       for (double t = 0; t <= line.length; ++t) {
@@ -265,7 +280,8 @@ void AddLostStems(std::vector<R2vPrimitive>& primitives,
         if (ink.empty() || TakenByOther(primitives, places, ink, int(i))) continue;
         const std::optional<R2vBar> bar =
             r2vBarOffLine(picture, ink, line.a, line.u, line.length, line.half, pen);
-        if (!bar || SpreadsBehind(picture, primitives, places, int(i), line, ink, side, *bar))
+        if (!bar || StandsOut(line, ink, side) < least ||
+            SpreadsBehind(picture, primitives, places, int(i), line, ink, side, *bar))
           continue;
         primitives.push_back(r2vLineOfBar(*bar));
         places.Add(primitives, int(primitives.size()) - 1);

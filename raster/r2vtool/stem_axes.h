@@ -20,7 +20,7 @@
 // A stem whose centre-line beyond the line is no longer than the widths at its two ends
 // recognition takes into the junction, and no record is left of it: ink off a plain line's stroke
 // (as the line's own ink places it) that no primitive takes, within a few of the line's pens of
-// it, that is such a bar no thinner than the line, with no ink facing it across the line, gets a
-// line of its own.
+// it, that is such a bar no thinner than the line standing out of its stroke 1/80 in or more,
+// with no ink facing it across the line, gets a line of its own.
 // The picture is only read; records in 1/1024 px.
 void r2vFitStemsToTheirInk(std::vector<R2vPrimitive>& primitives, const TPicture* picture);

@@ -36,6 +36,9 @@ constexpr double kLostStemReach = 6;
 // that is a speck or a bump of the scan (a 1/30 in stem at 150 dpi stands out 5 px, over twice
 // this; a speck on a scanned line 3 px at 400 dpi, under this).
 constexpr double kLeastStemInches = 1.0 / 80;
+// The fewest pixels of ink beyond a line's stroke a lost stem is fitted to: fewer (a speck, the
+// corner of a marker) fit a bar in most directions, and tell none.
+constexpr std::size_t kFewestStemPixels = 5;
 // How deep beyond a line's stroke, pixels, ink facing a stem across the line is looked for: the
 // other half of an arrowhead at 150 dpi lies a pixel or two beyond it.
 constexpr double kBehindDepth = 2;
@@ -87,14 +90,15 @@ class LineIndex {
 };
 
 // The ink off the line's stroke joined to the seeds, followed 8-wise over black pixels farther
-// than half the line's pen and a stray pixel from its centre-line; empty when it runs farther
-// than `reach` from the foot (no bar standing free) or the seeds hold none.
-std::vector<R2vPoint> InkOffLine(const TPicture* picture, const Segment& line, R2vPoint foot,
-                                 const std::vector<R2vPoint>& seeds, double reach) {
+// than half the line's pen and a stray pixel from its centre-line, each pixel followed noted in
+// `seen`; empty when it runs to a pixel `tooFar` holds for or the seeds hold none.
+template <typename TooFar>
+std::vector<R2vPoint> InkOffLine(const TPicture* picture, const Segment& line,
+                                 const std::vector<R2vPoint>& seeds, TooFar tooFar,
+                                 std::unordered_set<std::int64_t>& seen) {
   auto off = [&](R2vPoint q) {
     return r2vInkAt(picture, q.x, q.y) && DistanceToSegment(q, line) > line.half + kStray;
   };
-  std::unordered_set<std::int64_t> seen;
   std::vector<R2vPoint> found, stack;
   for (const R2vPoint& s : seeds) {
     const R2vPoint q{r2vRoundHalfAway(s.x), r2vRoundHalfAway(s.y)};
@@ -103,7 +107,7 @@ std::vector<R2vPoint> InkOffLine(const TPicture* picture, const Segment& line, R
   while (!stack.empty()) {
     const R2vPoint q = stack.back();
     stack.pop_back();
-    if (std::hypot(q.x - foot.x, q.y - foot.y) > reach) return {};
+    if (tooFar(q)) return {};
     found.push_back(q);
     for (double dy = -1; dy <= 1; ++dy) {
       for (double dx = -1; dx <= 1; ++dx) {
@@ -113,6 +117,11 @@ std::vector<R2vPoint> InkOffLine(const TPicture* picture, const Segment& line, R
     }
   }
   return found;
+}
+
+// Whether q lies farther than `reach` from `from`.
+bool Beyond(R2vPoint q, R2vPoint from, double reach) {
+  return std::hypot(q.x - from.x, q.y - from.y) > reach;
 }
 
 // The bar the stem's ink is off the line, when the stem's end `near` lies on the line's stroke
@@ -143,7 +152,10 @@ std::optional<R2vBar> BarOfStem(const TPicture* picture, const Segment& line, R2
     }
   }
   const double reach = std::hypot(far.x - foot.x, far.y - foot.y) + pen + 2;
-  const std::vector<R2vPoint> ink = InkOffLine(picture, line, foot, seeds, reach);
+  // Ink running farther than that from the foot is no bar standing free.
+  std::unordered_set<std::int64_t> seen;
+  const std::vector<R2vPoint> ink = InkOffLine(
+      picture, line, seeds, [&](R2vPoint q) { return Beyond(q, foot, reach); }, seen);
   if (ink.empty()) return std::nullopt;
   const std::optional<R2vBar> bar =
       r2vBarOffLine(picture, ink, line.a, line.u, line.length, line.half);
@@ -203,18 +215,19 @@ bool TakenByOther(const std::vector<R2vPrimitive>& primitives,
                   int self) {
   for (const R2vPoint& q : ink) {
     for (const int k : places.At(q.x, q.y)) {
-      if (k != self && places.Near(k, q) && filled_shapes::Accounts(primitives[std::size_t(k)], q)) return true;
+      if (k != self && places.Near(k, q) &&
+          filled_shapes::Accounts(primitives[std::size_t(k)], q))
+        return true;
     }
   }
   return false;
 }
 
-// Whether ink beyond the line's stroke on the side away from `ink` (which lies on `side`), that
-// no other primitive takes, faces it across the line: a filled shape the line runs into or through
-// (an arrowhead, a dot) spreads both ways, where a stem (the bar the ink is) leaves it on one side
-// only.
-bool SpreadsBehind(const TPicture* picture, const std::vector<R2vPrimitive>& primitives,
-                   const filled_shapes::Places& places, int self, const Segment& line,
+// Whether ink beyond the line's stroke on the side away from `ink` (which lies on `side`) faces it
+// across the line: a filled shape the line runs into or through (an arrowhead, a dot, whatever
+// primitive was made for its other half) spreads both ways, where a stem (the bar the ink is)
+// leaves it on one side only.
+bool SpreadsBehind(const TPicture* picture, const Segment& line,
                    const std::vector<R2vPoint>& ink, double side, const R2vBar& bar) {
   double first = line.length, last = 0;
   for (const R2vPoint& q : ink) {
@@ -242,7 +255,7 @@ bool SpreadsBehind(const TPicture* picture, const std::vector<R2vPrimitive>& pri
       const double across = -side * Dot(q - line.a, n), along = Dot(q - line.a, line.u);
       if (across <= near || across > far || along < from || along > to) continue;
       if (std::hypot(x - bar.from.x, y - bar.from.y) <= poke) continue;
-      if (r2vInkAt(picture, x, y) && !TakenByOther(primitives, places, {q}, self)) return true;
+      if (r2vInkAt(picture, x, y)) return true;
     }
   }
   return false;
@@ -270,18 +283,26 @@ void AddLostStems(std::vector<R2vPrimitive>& primitives,
       for (double t = 0; t <= line.length; ++t) {
         const R2vPoint at = line.a + line.u * t + n * (side * beyond);
         const R2vPoint q{r2vRoundHalfAway(at.x), r2vRoundHalfAway(at.y)};
-        if (!r2vInkAt(picture, q.x, q.y) || !looked.insert(Key(q.x, q.y)).second ||
+        if (!r2vInkAt(picture, q.x, q.y) || looked.count(Key(q.x, q.y)) != 0 ||
             TakenByOther(primitives, places, {q}, int(i)))
           continue;
+        // Ink running farther than twice the reach from q lies beyond the reach of any foot, and
+        // is not followed again; ink the reach of another foot may hold is.
         const R2vPoint foot = line.a + line.u * t;
-        const std::vector<R2vPoint> ink =
-            InkOffLine(picture, line, foot, {q}, kLostStemReach * recorded);
+        const double reach = kLostStemReach * recorded;
+        std::unordered_set<std::int64_t> seen;
+        std::vector<R2vPoint> ink = InkOffLine(
+            picture, line, {q}, [&](R2vPoint p) { return Beyond(p, q, 2 * reach); }, seen);
+        if (ink.empty()) looked.insert(seen.begin(), seen.end());
+        auto outOfReach = [&](R2vPoint p) { return Beyond(p, foot, reach); };
+        if (std::any_of(ink.begin(), ink.end(), outOfReach)) ink.clear();
         for (const R2vPoint& p : ink) looked.insert(Key(p.x, p.y));
-        if (ink.empty() || TakenByOther(primitives, places, ink, int(i))) continue;
+        if (ink.size() < kFewestStemPixels || TakenByOther(primitives, places, ink, int(i)))
+          continue;
         const std::optional<R2vBar> bar =
             r2vBarOffLine(picture, ink, line.a, line.u, line.length, line.half, pen);
         if (!bar || StandsOut(line, ink, side) < least ||
-            SpreadsBehind(picture, primitives, places, int(i), line, ink, side, *bar))
+            SpreadsBehind(picture, line, ink, side, *bar))
           continue;
         primitives.push_back(r2vLineOfBar(*bar));
         places.Add(primitives, int(primitives.size()) - 1);

@@ -147,7 +147,7 @@ struct Written {
 };
 // Before a stem recognition kept no record of was written from its ink: 28, 38, 54 clean and
 // 16, 54, 84 ragged.
-constexpr Written kLeastWritten[] = {{150, 46, 47}, {200, 50, 80}, {300, 54, 92}};
+constexpr Written kLeastWritten[] = {{150, 46, 44}, {200, 50, 80}, {300, 54, 92}};
 
 TEST_F(ShortStemsInInches, StemsRecognitionTakesIntoTheJunctionAreWritten) {
   constexpr double kPens[] = {0.3 * kMillimetre, 0.4 * kMillimetre, 0.5 * kMillimetre};

@@ -286,17 +286,20 @@ void AddLostStems(std::vector<R2vPrimitive>& primitives,
         if (!r2vInkAt(picture, q.x, q.y) || looked.count(Key(q.x, q.y)) != 0 ||
             TakenByOther(primitives, places, {q}, int(i)))
           continue;
-        // Ink running farther than twice the reach from q lies beyond the reach of any foot, and
-        // is not followed again; ink the reach of another foot may hold is.
-        const R2vPoint foot = line.a + line.u * t;
+        // Ink is followed once, from the first pixel beside the line that meets it, and no
+        // farther than twice the reach from there (beyond which no foot's reach holds it); a stem
+        // short enough to be lost lies within reach of the foot nearest its middle.
         const double reach = kLostStemReach * recorded;
-        std::unordered_set<std::int64_t> seen;
         std::vector<R2vPoint> ink = InkOffLine(
-            picture, line, {q}, [&](R2vPoint p) { return Beyond(p, q, 2 * reach); }, seen);
-        if (ink.empty()) looked.insert(seen.begin(), seen.end());
-        auto outOfReach = [&](R2vPoint p) { return Beyond(p, foot, reach); };
-        if (std::any_of(ink.begin(), ink.end(), outOfReach)) ink.clear();
-        for (const R2vPoint& p : ink) looked.insert(Key(p.x, p.y));
+            picture, line, {q}, [&](R2vPoint p) { return Beyond(p, q, 2 * reach); }, looked);
+        if (!ink.empty()) {
+          R2vPoint middle{0, 0};
+          for (const R2vPoint& p : ink) middle = middle + p;
+          middle = middle * (1.0 / double(ink.size()));
+          const R2vPoint nearest = line.a + line.u * Dot(middle - line.a, line.u);
+          auto outOfReach = [&](R2vPoint p) { return Beyond(p, nearest, reach); };
+          if (std::any_of(ink.begin(), ink.end(), outOfReach)) ink.clear();
+        }
         if (ink.size() < kFewestStemPixels || TakenByOther(primitives, places, ink, int(i)))
           continue;
         const std::optional<R2vBar> bar =

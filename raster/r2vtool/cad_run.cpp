@@ -116,8 +116,9 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   // Runs a line on from the rim of the dot beyond its end to the dot's centre; adds and drops
   // nothing. Before the filled shapes, so that the dot is found as a shape at the line's end.
   r2vRunLinesIntoEndDots(primitives, picture);
-  // Puts a short thick stem recognition traced leaning onto the axis of its ink. Before the
-  // filled shapes, so that the stem's own ink is no shape on the line it leaves.
+  // Puts a short thick stem recognition traced leaning onto the axis of its ink, and adds a line
+  // for one recognition took into the junction and kept no record of. Before the filled shapes,
+  // so that the stem's own ink is no shape on the line it leaves.
   r2vFitStemsToTheirInk(primitives, picture);
   // Per filled shape on a line: writes it whole (adds filled triangles, runs the line on through
   // it, drops recognition's triangles and the stubby lines inside), or, where the pixels will be

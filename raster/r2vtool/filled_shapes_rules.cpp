@@ -566,13 +566,7 @@ bool Walk::WriteBar(const std::vector<R2vPoint>& off, R2vPoint a, R2vPoint u, do
                     double half) {
   const std::optional<R2vBar> bar = r2vBarOffLine(picture, off, a, u, length, half);
   if (!bar) return false;
-  R2vPrimitive line{1, {}};
-  line.data[0] = std::int32_t(std::lround(bar->from.x * kR2vUnit));
-  line.data[1] = std::int32_t(std::lround(bar->from.y * kR2vUnit));
-  line.data[2] = std::int32_t(std::lround(bar->to.x * kR2vUnit));
-  line.data[3] = std::int32_t(std::lround(bar->to.y * kR2vUnit));
-  line.data[4] = std::int32_t(std::lround(bar->width * kR2vUnit));
-  primitives.push_back(line);
+  primitives.push_back(r2vLineOfBar(*bar));
   fitted.resize(primitives.size(), 0);
   places.Add(primitives, int(primitives.size()) - 1);
   return true;

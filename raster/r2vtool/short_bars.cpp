@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "raster/r2vtool/ink_at.h"
+#include "raster/r2vtool/r2v_unit.h"
 
 namespace {
 
@@ -21,9 +22,6 @@ constexpr double kFilled = 0.9;
 constexpr double kRagged = 1;
 // How many pens the bar reaches from the line's axis at least: shorter is a lump, a head.
 constexpr double kLeastPens = 2;
-// The thinnest bar, pixels (a 4 px pen's): thinner ink left beside a line is a letter's flag
-// merging into its stem, a strand of a dense thin wave or the ragged edge of a close stroke.
-constexpr double kThinnest = 3.5;
 // How far, pixels, the ink poking through the line may lie beyond the bar's half pen across its
 // fitted axis: half a pixel for a pixel centre inside the pen's rim, half for the axis standing
 // off.
@@ -166,8 +164,19 @@ bool OnePiece(const std::vector<R2vPoint>& pixels, const std::vector<std::int64_
 
 }  // namespace
 
+R2vPrimitive r2vLineOfBar(const R2vBar& bar) {
+  R2vPrimitive line{1, {}};
+  line.data[0] = std::int32_t(std::lround(bar.from.x * kR2vUnit));
+  line.data[1] = std::int32_t(std::lround(bar.from.y * kR2vUnit));
+  line.data[2] = std::int32_t(std::lround(bar.to.x * kR2vUnit));
+  line.data[3] = std::int32_t(std::lround(bar.to.y * kR2vUnit));
+  line.data[4] = std::int32_t(std::lround(bar.width * kR2vUnit));
+  return line;
+}
+
 std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R2vPoint>& off,
-                                    R2vPoint a, R2vPoint u, double length, double half) {
+                                    R2vPoint a, R2vPoint u, double length, double half,
+                                    double thinnest) {
   if (off.empty()) return std::nullopt;
   // The side of the line the ink lies on: all of it, or it is no bar leaving the line. The bar's
   // round end may poke through the line's stroke into the next row, or, for a bar wider than
@@ -187,12 +196,12 @@ std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   if (keys.size() != beyond.size() || !OnePiece(beyond, keys)) return std::nullopt;
-  // A bar lies a pen or more inside the line's ends, and no bar is thinner than kThinnest: ink
+  // A bar lies a pen or more inside the line's ends, and no bar is thinner than `thinnest`: ink
   // nearer an end than that is no bar whatever direction it is fitted in, and the directions
   // need not be tried.
   for (const R2vPoint& q : beyond) {
     const double along = Dot(q - a, u);
-    if (along < kThinnest || along > length - kThinnest) return std::nullopt;
+    if (along < thinnest || along > length - thinnest) return std::nullopt;
   }
   // The direction along which the ink stands out farthest for its width among those filling
   // their swept pen: a bar's own axis. Only where no direction fills the whole pen, as when a
@@ -215,7 +224,7 @@ std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R
   if (!best) return std::nullopt;
   const R2vBar& bar = best->bar;
   const double reach = std::hypot(bar.to.x - bar.from.x, bar.to.y - bar.from.y) + bar.width / 2;
-  if (bar.width < kThinnest || reach < kLeastPens * bar.width) return std::nullopt;
+  if (bar.width < thinnest || reach < kLeastPens * bar.width) return std::nullopt;
   // What pokes through the line's stroke is the bar's own round end, on its axis.
   const double along = std::hypot(bar.to.x - bar.from.x, bar.to.y - bar.from.y);
   if (!(along > 0)) return std::nullopt;

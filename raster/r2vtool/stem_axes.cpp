@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "raster/r2vtool/drawing_scale.h"
+#include "raster/r2vtool/filled_shapes_walk.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
 #include "raster/r2vtool/r2v_unit.h"
@@ -25,6 +27,21 @@ constexpr double kThinnest = 3.5;
 constexpr double kThicker = 1.5;
 // Cells of the index of lines, pixels.
 constexpr double kCell = 64;
+// How far, in the line's pens, ink off a line may reach from where it leaves the line and still
+// be a stem recognition left no record of: a stub whose centre-line is shorter than the widths at
+// its ends is taken into the junction, and a longer one is traced (a 0.35 mm stem 1/20 in long
+// on a 0.18 mm line reaches 4.3 of the line's recorded pens at 150 dpi).
+constexpr double kLostStemReach = 6;
+// The least a stem stands out of the line it leaves, inches: a mark standing off a line less than
+// that is a speck or a bump of the scan (a 1/30 in stem at 150 dpi stands out 5 px, over twice
+// this; a speck on a scanned line 3 px at 400 dpi, under this).
+constexpr double kLeastStemInches = 1.0 / 80;
+// The fewest pixels of ink beyond a line's stroke a lost stem is fitted to: fewer (a speck, the
+// corner of a marker) fit a bar in most directions, and tell none.
+constexpr std::size_t kFewestStemPixels = 5;
+// How deep beyond a line's stroke, pixels, ink facing a stem across the line is looked for: the
+// other half of an arrowhead at 150 dpi lies a pixel or two beyond it.
+constexpr double kBehindDepth = 2;
 
 bool Plain(const R2vPrimitive& p) { return (p.kind & 15) == 1 && (p.kind & 16) == 0; }
 
@@ -73,14 +90,15 @@ class LineIndex {
 };
 
 // The ink off the line's stroke joined to the seeds, followed 8-wise over black pixels farther
-// than half the line's pen and a stray pixel from its centre-line; empty when it runs farther
-// than `reach` from the foot (no bar standing free) or the seeds hold none.
-std::vector<R2vPoint> InkOffLine(const TPicture* picture, const Segment& line, R2vPoint foot,
-                                 const std::vector<R2vPoint>& seeds, double reach) {
+// than half the line's pen and a stray pixel from its centre-line, each pixel followed noted in
+// `seen`; empty when it runs to a pixel `tooFar` holds for or the seeds hold none.
+template <typename TooFar>
+std::vector<R2vPoint> InkOffLine(const TPicture* picture, const Segment& line,
+                                 const std::vector<R2vPoint>& seeds, TooFar tooFar,
+                                 std::unordered_set<std::int64_t>& seen) {
   auto off = [&](R2vPoint q) {
     return r2vInkAt(picture, q.x, q.y) && DistanceToSegment(q, line) > line.half + kStray;
   };
-  std::unordered_set<std::int64_t> seen;
   std::vector<R2vPoint> found, stack;
   for (const R2vPoint& s : seeds) {
     const R2vPoint q{r2vRoundHalfAway(s.x), r2vRoundHalfAway(s.y)};
@@ -89,7 +107,7 @@ std::vector<R2vPoint> InkOffLine(const TPicture* picture, const Segment& line, R
   while (!stack.empty()) {
     const R2vPoint q = stack.back();
     stack.pop_back();
-    if (std::hypot(q.x - foot.x, q.y - foot.y) > reach) return {};
+    if (tooFar(q)) return {};
     found.push_back(q);
     for (double dy = -1; dy <= 1; ++dy) {
       for (double dx = -1; dx <= 1; ++dx) {
@@ -99,6 +117,11 @@ std::vector<R2vPoint> InkOffLine(const TPicture* picture, const Segment& line, R
     }
   }
   return found;
+}
+
+// Whether q lies farther than `reach` from `from`.
+bool Beyond(R2vPoint q, R2vPoint from, double reach) {
+  return std::hypot(q.x - from.x, q.y - from.y) > reach;
 }
 
 // The bar the stem's ink is off the line, when the stem's end `near` lies on the line's stroke
@@ -129,7 +152,10 @@ std::optional<R2vBar> BarOfStem(const TPicture* picture, const Segment& line, R2
     }
   }
   const double reach = std::hypot(far.x - foot.x, far.y - foot.y) + pen + 2;
-  const std::vector<R2vPoint> ink = InkOffLine(picture, line, foot, seeds, reach);
+  // Ink running farther than that from the foot is no bar standing free.
+  std::unordered_set<std::int64_t> seen;
+  const std::vector<R2vPoint> ink = InkOffLine(
+      picture, line, seeds, [&](R2vPoint q) { return Beyond(q, foot, reach); }, seen);
   if (ink.empty()) return std::nullopt;
   const std::optional<R2vBar> bar =
       r2vBarOffLine(picture, ink, line.a, line.u, line.length, line.half);
@@ -141,6 +167,151 @@ std::optional<R2vBar> BarOfStem(const TPicture* picture, const Segment& line, R2
   const Segment axis{bar->from, bar->to, (bar->to - bar->from) * (1 / barLength), barLength, 0};
   if (DistanceToSegment((near + far) * 0.5, axis) > bar->width / 2 + kStray) return std::nullopt;
   return bar;
+}
+
+// The line's stroke as its ink lies: recognition's record of a thin line may stand half a pixel
+// off its ink and round its pen up to the next whole pixel, which at 1 or 2 px is a stroke
+// twice as wide as drawn. Across the line at every pixel along it, the black run through the
+// axis, stepping a pixel at a time across; the commonest reading (the median) of its middle and
+// its width places the stroke. The record as it is where the axis lies on no ink.
+Segment StrokeOfInk(const TPicture* picture, const Segment& line) {
+  const R2vPoint n{-line.u.y, line.u.x};
+  const double most = 2 * line.half + kStray;
+  std::vector<double> middles, widths;
+  auto black = [&](R2vPoint c, double s) {
+    const R2vPoint q = c + n * s;
+    return r2vInkAt(picture, r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y));
+  };
+  for (double t = 0; t <= line.length; ++t) {
+    const R2vPoint c = line.a + line.u * t;
+    if (!black(c, 0)) continue;
+    double low = 0, high = 0;
+    while (low > -most && black(c, low - 1)) --low;
+    while (high < most && black(c, high + 1)) ++high;
+    middles.push_back((low + high) / 2);
+    widths.push_back(high - low + 1);
+  }
+  if (middles.empty()) return line;
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double shift = median(middles), half = median(widths) / 2;
+  return Segment{line.a + n * shift, line.b + n * shift, line.u, line.length, half};
+}
+
+// How far the ink (on `side` of the line) stands out of the line's own stroke, pixels: from the
+// stroke's edge to the far rim of its outermost pixel.
+double StandsOut(const Segment& line, const std::vector<R2vPoint>& ink, double side) {
+  const R2vPoint n{-line.u.y, line.u.x};
+  double farthest = 0;
+  for (const R2vPoint& q : ink) farthest = std::max(farthest, side * Dot(q - line.a, n));
+  return farthest + 0.5 - line.half;
+}
+
+// Whether some primitive but `self` takes a pixel of the ink.
+bool TakenByOther(const std::vector<R2vPrimitive>& primitives,
+                  const filled_shapes::Places& places, const std::vector<R2vPoint>& ink,
+                  int self) {
+  for (const R2vPoint& q : ink) {
+    for (const int k : places.At(q.x, q.y)) {
+      if (k != self && places.Near(k, q) &&
+          filled_shapes::Accounts(primitives[std::size_t(k)], q))
+        return true;
+    }
+  }
+  return false;
+}
+
+// Whether ink beyond the line's stroke on the side away from `ink` (which lies on `side`) faces it
+// across the line: a filled shape the line runs into or through (an arrowhead, a dot, whatever
+// primitive was made for its other half) spreads both ways, where a stem (the bar the ink is)
+// leaves it on one side only.
+bool SpreadsBehind(const TPicture* picture, const Segment& line,
+                   const std::vector<R2vPoint>& ink, double side, const R2vBar& bar) {
+  double first = line.length, last = 0;
+  for (const R2vPoint& q : ink) {
+    const double along = Dot(q - line.a, line.u);
+    first = std::min(first, along), last = std::max(last, along);
+  }
+  const R2vPoint n{-line.u.y, line.u.x};
+  // The pixel centres in a band kBehindDepth deep beyond the stroke behind the line, but for the
+  // stem's own round end poking through the line about its foot.
+  const double poke = bar.width / 2 + kStray;
+  const double near = line.half + kStray, far = near + kBehindDepth;
+  const double from = std::max(first, 0.0), to = std::min(last, line.length);
+  const R2vPoint corners[] = {line.a + line.u * from - n * (side * near),
+                              line.a + line.u * from - n * (side * far),
+                              line.a + line.u * to - n * (side * near),
+                              line.a + line.u * to - n * (side * far)};
+  double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+  for (const R2vPoint& c : corners) {
+    left = std::min(left, c.x), right = std::max(right, c.x);
+    top = std::min(top, c.y), bottom = std::max(bottom, c.y);
+  }
+  for (double y = std::ceil(top); y <= bottom; ++y) {
+    for (double x = std::ceil(left); x <= right; ++x) {
+      const R2vPoint q{x, y};
+      const double across = -side * Dot(q - line.a, n), along = Dot(q - line.a, line.u);
+      if (across <= near || across > far || along < from || along > to) continue;
+      if (std::hypot(x - bar.from.x, y - bar.from.y) <= poke) continue;
+      if (r2vInkAt(picture, x, y)) return true;
+    }
+  }
+  return false;
+}
+
+// Recognition takes the stub of a stem no longer than the widths at its two ends for part of the
+// junction and keeps no record of it (at 150 dpi a 0.35 mm stem 1/30 in long on a 0.18 mm line):
+// ink off a line's stroke that no primitive takes, reaching no farther than kLostStemReach of the
+// line's pens from the line, that is a bar leaving the line no thinner than the line's own pen, is
+// that stem, and is written as a line.
+void AddLostStems(std::vector<R2vPrimitive>& primitives,
+                  const std::vector<std::optional<Segment>>& segments, const TPicture* picture) {
+  filled_shapes::Places places;
+  places.Cover(picture->columns, picture->rows);
+  for (std::size_t i = 0; i < primitives.size(); ++i) places.Add(primitives, int(i));
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (!segments[i]) continue;
+    const Segment line = StrokeOfInk(picture, *segments[i]);
+    const R2vPoint n{-line.u.y, line.u.x};
+    const double pen = 2 * line.half, recorded = 2 * segments[i]->half;
+    const double beyond = line.half + kStray + 1;
+    const double least = r2vPixelsOfInches(picture, kLeastStemInches);
+    std::unordered_set<std::int64_t> looked;
+    for (const double side : {1.0, -1.0}) {
+      for (double t = 0; t <= line.length; ++t) {
+        const R2vPoint at = line.a + line.u * t + n * (side * beyond);
+        const R2vPoint q{r2vRoundHalfAway(at.x), r2vRoundHalfAway(at.y)};
+        if (!r2vInkAt(picture, q.x, q.y) || looked.count(Key(q.x, q.y)) != 0 ||
+            TakenByOther(primitives, places, {q}, int(i)))
+          continue;
+        // Ink is followed once, from the first pixel beside the line that meets it, and no
+        // farther than twice the reach from there (beyond which no foot's reach holds it); a stem
+        // short enough to be lost lies within reach of the foot nearest its middle.
+        const double reach = kLostStemReach * recorded;
+        std::vector<R2vPoint> ink = InkOffLine(
+            picture, line, {q}, [&](R2vPoint p) { return Beyond(p, q, 2 * reach); }, looked);
+        if (!ink.empty()) {
+          R2vPoint middle{0, 0};
+          for (const R2vPoint& p : ink) middle = middle + p;
+          middle = middle * (1.0 / double(ink.size()));
+          const R2vPoint nearest = line.a + line.u * Dot(middle - line.a, line.u);
+          auto outOfReach = [&](R2vPoint p) { return Beyond(p, nearest, reach); };
+          if (std::any_of(ink.begin(), ink.end(), outOfReach)) ink.clear();
+        }
+        if (ink.size() < kFewestStemPixels || TakenByOther(primitives, places, ink, int(i)))
+          continue;
+        const std::optional<R2vBar> bar =
+            r2vBarOffLine(picture, ink, line.a, line.u, line.length, line.half, pen);
+        if (!bar || StandsOut(line, ink, side) < least ||
+            SpreadsBehind(picture, line, ink, side, *bar))
+          continue;
+        primitives.push_back(r2vLineOfBar(*bar));
+        places.Add(primitives, int(primitives.size()) - 1);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -169,11 +340,8 @@ void r2vFitStemsToTheirInk(std::vector<R2vPrimitive>& primitives, const TPicture
       }
     }
     if (!bar) continue;
-    std::int32_t* d = primitives[i].data;
-    d[0] = std::int32_t(std::lround(bar->from.x * kR2vUnit));
-    d[1] = std::int32_t(std::lround(bar->from.y * kR2vUnit));
-    d[2] = std::int32_t(std::lround(bar->to.x * kR2vUnit));
-    d[3] = std::int32_t(std::lround(bar->to.y * kR2vUnit));
-    d[4] = std::int32_t(std::lround(bar->width * kR2vUnit));
+    const R2vPrimitive fitted = r2vLineOfBar(*bar);
+    std::copy(fitted.data, fitted.data + 5, primitives[i].data);
   }
+  AddLostStems(primitives, segments, picture);
 }

@@ -47,6 +47,7 @@ TEST_F(HeavyRingBend, DISABLED_AWireBendingInsideARingIsConverted) {
   };
   const Case cases[] = {
       {0.035, 0.03, 300, 1},
+      {0.055, 0.03, 350, 2},
   };
   for (const Case& c : cases) {
     const Figure figure = ScaledFigure(WireBendingInsideRing(c.pen, c.inset), c.dpi);

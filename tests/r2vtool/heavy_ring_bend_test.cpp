@@ -1,11 +1,16 @@
 // A heavy wire (0.9 to 1.4 mm) running into a 0.4 in ring of its own pen and bending inside it
-// close to the rim, scanned at 200 to 400 dpi with ragged edges: the wire, its bend and the ring
-// are strokes, never one large filled shape, so the conversion hands out an entity for each.
+// close to the rim, scanned at 150 to 600 dpi, clean and with ragged edges: the wire, its bend and
+// the ring are strokes, never one large filled shape, so the conversion hands out an entity for
+// each, takes their ink and erases no ink that no entity stands for.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
 #include <string>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/erased_far.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
 namespace r2vtool_heavy_ring_bend_test {
@@ -24,6 +29,9 @@ constexpr double kMillimetre = 1 / 25.4;
 // How far the leg leaving the bend runs back towards the ring's centre line, and how far beyond
 // the rim it ends, inches.
 constexpr double kLegBack = 0.15, kLegBeyondRim = 0.08;
+// The share of the ink on the strokes' and the ring's middle lines (a pen in from each stroke's
+// end) that is erased at the least.
+constexpr double kTakenShare = 0.9;
 
 // A wire from the left edge across the ring to a bend `inset` inches inside its right rim, then
 // down and back out through the ring's foot, all of one pen.
@@ -37,26 +45,56 @@ Figure WireBendingInsideRing(double pen, double inset) {
   return f;
 }
 
-// Known fault, disabled until mended: the bend's leg is taken out as a stroke inside a filled
-// shape, the strokes' joined cores then count as one large shape the entities do not draw, and
-// every stroke on it is withheld, so the conversion answers "nothing recognised".
-TEST_F(HeavyRingBend, DISABLED_AWireBendingInsideARingIsConverted) {
-  struct Case {
-    double pen, inset, dpi;  // inches, inches, dpi
-    unsigned seed;           // of the ragged edges
+// The ink on the middle lines of the figure's strokes and ring, and how much of it was erased.
+struct MiddleLines {
+  int ink = 0, taken = 0;
+};
+
+MiddleLines TakenOnMiddleLines(const Figure& figure, const BitPicture& page, const Erasure& e) {
+  MiddleLines all;
+  const auto at = [&](double x, double y) {
+    if (!page.at(int(x), int(y))) return;
+    ++all.ink;
+    all.taken += e.erased.at(int(x), int(y));
   };
-  const Case cases[] = {
-      {0.035, 0.03, 300, 1},
-      {0.055, 0.03, 350, 2},
-  };
-  for (const Case& c : cases) {
-    const Figure figure = ScaledFigure(WireBendingInsideRing(c.pen, c.inset), c.dpi);
-    const BitPicture page =
-        RaggedEdges(Render(figure, int(kWidth * c.dpi), int(kHeight * c.dpi)), c.seed);
-    const Erasure e = ConvertAndErase(page, c.dpi);
-    EXPECT_EQ(e.conversion.answer, 0)
-        << "pen " << c.pen / kMillimetre << " mm, bend " << c.inset << " in inside the rim, "
-        << c.dpi << " dpi, seed " << c.seed;
+  for (const Stroke& s : figure.strokes) {
+    const double length = s.length();
+    for (double t = s.width; t <= length - s.width; t += 1)
+      at(s.x0 + (s.x1 - s.x0) * t / length, s.y0 + (s.y1 - s.y0) * t / length);
+  }
+  for (const Ring& r : figure.rings) {
+    const double step = 1 / r.radius;
+    for (double a = 0; a < 2 * std::numbers::pi; a += step)
+      at(r.cx + r.radius * std::cos(a), r.cy + r.radius * std::sin(a));
+  }
+  return all;
+}
+
+// Before, where the bend's leg ran within about a pen of the rim, the leg was taken out as a
+// stroke inside a filled shape, the strokes' joined cores then counted as one large shape no
+// entity drew, every stroke on it was withheld, and the conversion answered "nothing recognised"
+// (0.89 mm at 300 dpi and 1.4 mm at 350 dpi, ragged, among others).
+TEST_F(HeavyRingBend, AWireBendingInsideARingIsConverted) {
+  // 0.9, 1.14 and 1.4 mm.
+  for (const double pen : {0.035, 0.045, 0.055}) {
+    for (const double inset : {0.02, 0.03, 0.04, 0.05}) {
+      for (const double dpi : {150.0, 200.0, 300.0, 350.0, 400.0, 600.0}) {
+        for (const unsigned seed : {0u, 1u, 2u}) {
+          const Figure figure = ScaledFigure(WireBendingInsideRing(pen, inset), dpi);
+          const BitPicture clean = Render(figure, int(kWidth * dpi), int(kHeight * dpi));
+          const BitPicture page = seed == 0 ? clean : RaggedEdges(clean, seed);
+          const Erasure e = ConvertAndErase(page, dpi);
+          const std::string where = "pen " + std::to_string(pen / kMillimetre) + " mm, bend " +
+                                    std::to_string(inset) + " in inside the rim, " +
+                                    std::to_string(int(dpi)) + " dpi, seed " + std::to_string(seed);
+          EXPECT_EQ(e.conversion.answer, 0) << where;
+          if (e.conversion.answer != 0) continue;
+          const MiddleLines m = TakenOnMiddleLines(figure, page, e);
+          EXPECT_GE(m.taken, kTakenShare * m.ink) << where;
+          EXPECT_EQ(erased_far::ErasedFarFromEntities(page, e, 1.5, true), 0) << where;
+        }
+      }
+    }
   }
 }
 

@@ -378,10 +378,10 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     // out of it: written in part, the erasing would cut it.
     auto leaveLarge = [&] {
       // A heavy pen's strokes (wires) hold a filled core along their middles that runs on
-      // through every wire they meet: ink off such a line that wires crossing it take (a
-      // junction, its dot) is part of a large shape only where that shape is deeper than the
-      // line's own stroke holds.
-      const bool heavy = OfHeavyStrokes(off, self, u, half);
+      // through every stroke they meet: ink off such a line (a junction, its dot, a ring the
+      // line runs into, the wedge where a bend's leg runs close along the ring's rim) is part of
+      // a large shape only where that shape is deeper than the line's own stroke holds.
+      const bool heavy = 2 * half >= DrawingMeasuresOf(picture).thickPen;
       if (!r2vHoldsLargeFilledShape(picture, off, heavy ? r2vDepthBeyondPen(2 * half) : 0)) return;
       wrote = leave = true;
       asTraced = !leavesWhole;

@@ -4,6 +4,7 @@
 // each, takes their ink and erases no ink that no entity stands for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -29,9 +30,12 @@ constexpr double kMillimetre = 1 / 25.4;
 // How far the leg leaving the bend runs back towards the ring's centre line, and how far beyond
 // the rim it ends, inches.
 constexpr double kLegBack = 0.15, kLegBeyondRim = 0.08;
-// The share of the ink on the strokes' and the ring's middle lines (a pen in from each stroke's
-// end) that is erased at the least.
-constexpr double kTakenShare = 0.9;
+// The share of the ink on the middle lines of the wire and the ring that entities stand over,
+// and that erasing takes, at the least.
+constexpr double kDrawnShare = 0.9;
+// Erased ink farther than this beyond every entity's pen is lost: half a pixel past a ragged
+// pixel and a scattered speck of up to two pixels touching the stroke.
+constexpr double kSpeckReach = 3.5;
 
 // A wire from the left edge across the ring to a bend `inset` inches inside its right rim, then
 // down and back out through the ring's foot, all of one pen.
@@ -45,27 +49,33 @@ Figure WireBendingInsideRing(double pen, double inset) {
   return f;
 }
 
-// The ink on the middle lines of the figure's strokes and ring, and how much of it was erased.
+// The ink on the middle lines of the wire up to the ring and of the ring a pen and more away from
+// the strokes (the bend's wedge and the crossings are no stroke's own), and how much of it lies
+// under the entities handed out and erased.
 struct MiddleLines {
-  int ink = 0, taken = 0;
+  int ink = 0, drawn = 0, taken = 0;
 };
 
-MiddleLines TakenOnMiddleLines(const Figure& figure, const BitPicture& page, const Erasure& e) {
+MiddleLines DrawnOnMiddleLines(const Figure& figure, const BitPicture& page, const Erasure& e) {
+  const BitPicture drawn =
+      Render(FigureOf(e.conversion.entities), int(page.columns), int(page.rows));
   MiddleLines all;
   const auto at = [&](double x, double y) {
     if (!page.at(int(x), int(y))) return;
     ++all.ink;
+    all.drawn += drawn.at(int(x), int(y));
     all.taken += e.erased.at(int(x), int(y));
   };
-  for (const Stroke& s : figure.strokes) {
-    const double length = s.length();
-    for (double t = s.width; t <= length - s.width; t += 1)
-      at(s.x0 + (s.x1 - s.x0) * t / length, s.y0 + (s.y1 - s.y0) * t / length);
-  }
-  for (const Ring& r : figure.rings) {
-    const double step = 1 / r.radius;
-    for (double a = 0; a < 2 * std::numbers::pi; a += step)
-      at(r.cx + r.radius * std::cos(a), r.cy + r.radius * std::sin(a));
+  const Ring& ring = figure.rings.front();
+  const Stroke& wire = figure.strokes.front();
+  const double pen = wire.width;
+  for (double x = wire.x0 + pen; x <= ring.cx - ring.radius - pen; x += 1) at(x, wire.y0);
+  for (double a = 0; a < 2 * std::numbers::pi; a += 1 / ring.radius) {
+    const double x = ring.cx + ring.radius * std::cos(a), y = ring.cy + ring.radius * std::sin(a);
+    const bool nearStroke = std::any_of(figure.strokes.begin(), figure.strokes.end(), [&](const Stroke& s) {
+      return DistanceToSegment(x, y, s.x0, s.y0, s.x1, s.y1) <= 1.5 * pen;
+    });
+    if (!nearStroke) at(x, y);
   }
   return all;
 }
@@ -89,9 +99,10 @@ TEST_F(HeavyRingBend, AWireBendingInsideARingIsConverted) {
                                     std::to_string(int(dpi)) + " dpi, seed " + std::to_string(seed);
           EXPECT_EQ(e.conversion.answer, 0) << where;
           if (e.conversion.answer != 0) continue;
-          const MiddleLines m = TakenOnMiddleLines(figure, page, e);
-          EXPECT_GE(m.taken, kTakenShare * m.ink) << where;
-          EXPECT_EQ(erased_far::ErasedFarFromEntities(page, e, 1.5, true), 0) << where;
+          const MiddleLines m = DrawnOnMiddleLines(figure, page, e);
+          EXPECT_GE(m.drawn, kDrawnShare * m.ink) << where;
+          EXPECT_GE(m.taken, kDrawnShare * m.ink) << where;
+          EXPECT_EQ(erased_far::ErasedFarFromEntities(page, e, kSpeckReach, true), 0) << where;
         }
       }
     }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "raster/picture/geometry/geo_up_angle.h"
-#include "raster/r2vtool/large_filled_shapes.h"
 
 namespace filled_shapes {
 
@@ -467,109 +466,6 @@ std::vector<R2vPoint> Walk::Seeds(const std::vector<Sample>& samples, int from, 
                         [](R2vPoint p, R2vPoint q) { return p.x == q.x && p.y == q.y; }),
             all.end());
   return all;
-}
-
-namespace {
-
-// The word holding the pen of a line, an arc or a circle.
-int PenWord(const R2vPrimitive& p) { return (p.kind & 15) == 1 ? 4 : (p.kind & 15) == 2 ? 7 : 3; }
-
-// The primitive with its pen doubled: what it takes (Accounts) then reaches a pen and a stray
-// pixel from its centre line, over the white between it and a stroke closer than half a pen.
-R2vPrimitive WithPenDoubled(R2vPrimitive p) {
-  p.data[PenWord(p)] *= 2;
-  return p;
-}
-
-}  // namespace
-
-// Whether a heavy line may give way whole to the firm stretch: whether the ink beyond its stroke
-// there, leaving out the ink within a pen of the other heavy strokes (lines, arcs, circles),
-// holds a core deeper than its own pen or ink a pen and more off it over more than the square
-// of half a pen. A heavy stroke holds a filled core of its own, and where it runs along another
-// closer than half a pen (a bend's leg along a ring's rim), their ragged edges bridge the white
-// between them into a wedge deeper than either pen that is no filled shape: the strokes' ink.
-// A line of a lighter pen gives way to every firm stretch.
-bool Walk::HoldsShapeBeyondStroke(const LineAlong& line, const Stretch& stretch) const {
-  const DrawingMeasures measures = DrawingMeasuresOf(picture);
-  const double pen = 2 * line.half;
-  if (pen < measures.thickPen) return true;
-  const int first = std::max(stretch.from, 0), last = std::min(stretch.to, line.samples - 1);
-  // A core deeper than the pen meets the stroke within its own depth and a pen beside it.
-  const double beyond = line.half + kStray;
-  const int across = int(std::ceil(beyond + pen));
-  const R2vPoint ends[2] = {line.At(first), line.At(last)};
-  std::vector<R2vPrimitive> heavy;
-  std::vector<int> met;
-  for (double y = std::min(ends[0].y, ends[1].y) - across - kCell;
-       y <= std::max(ends[0].y, ends[1].y) + across + kCell; y += kCell) {
-    for (double x = std::min(ends[0].x, ends[1].x) - across - kCell;
-         x <= std::max(ends[0].x, ends[1].x) + across + kCell; x += kCell) {
-      for (const int k : places.At(x, y)) {
-        const R2vPrimitive& p = primitives[std::size_t(k)];
-        const int kind = p.kind & 15;
-        if (k == line.self || (p.kind & 16) != 0 || kind < 1 || kind > 3 ||
-            std::find(met.begin(), met.end(), k) != met.end())
-          continue;
-        met.push_back(k);
-        if (Width(p, PenWord(p)) >= measures.thickPen) heavy.push_back(WithPenDoubled(p));
-      }
-    }
-  }
-  const int depth = std::max(measures.filledDepth, r2vDepthBeyondPen(pen));
-  const double square = pen * pen / 4;
-  R2vPixelSet seen;
-  std::size_t deep = 0, loose = 0;
-  for (int i = first; i <= last; ++i) {
-    const R2vPoint c = line.At(i);
-    for (int k = -across; k <= across; ++k) {
-      if (std::abs(k) <= beyond) continue;
-      const R2vPoint q{r2vRoundHalfAway(c.x + line.n.x * k), r2vRoundHalfAway(c.y + line.n.y * k)};
-      if (!seen.Insert(Key(q)) || !Black(q)) continue;
-      if (std::any_of(heavy.begin(), heavy.end(), [&](const R2vPrimitive& p) { return Accounts(p, q); }))
-        continue;
-      // Ink a pen and more off every heavy stroke is a shape's own (a letter's arms no stroke
-      // was traced along), whatever its depth.
-      loose += std::abs(k) > pen;
-      deep += r2vInFilledCore(picture, int(q.x), int(q.y), depth);
-      if (double(std::max(deep, loose)) > square) return true;
-    }
-  }
-  return false;
-}
-
-// Whether the stubby plain line `self` is a stroke a filled shape was traced into. A heavy
-// stroke running along another closer than half a pen (a bend's leg along a ring's rim) is traced
-// with the two as one stroke twice the pen wide, as short as a stub by that pen: it is none where
-// it runs on from the end of a heavy line or arc for more than kStubby of that stroke's pens and
-// the ink beyond it holds no shape (HoldsShapeBeyondStroke along its whole length).
-bool Walk::TracedFromShape(int self) const {
-  const R2vPrimitive& primitive = primitives[std::size_t(self)];
-  const R2vPoint a = Corner(primitive, 0), b = Corner(primitive, 1);
-  const double length = std::hypot(b.x - a.x, b.y - a.y), half = Width(primitive, 4) / 2;
-  const double thickPen = DrawingMeasuresOf(picture).thickPen;
-  if (!(length >= 1 && length < 1e6) || 2 * half < thickPen) return true;
-  bool continues = false;
-  for (const R2vPoint end : {a, b}) {
-    for (const int k : places.At(end.x, end.y)) {
-      const R2vPrimitive& p = primitives[std::size_t(k)];
-      const int kind = p.kind & 15;
-      if (k == self || (p.kind & 16) != 0 || (kind != 1 && kind != 2)) continue;
-      const double pen = Width(p, PenWord(p));
-      // A line's ends are its first two corners; an arc's follow its centre and radius.
-      const int first = kind == 1 ? 0 : 3;
-      const R2vPoint ends[2] = {{p.data[first] / kR2vUnit, p.data[first + 1] / kR2vUnit},
-                                {p.data[first + 2] / kR2vUnit, p.data[first + 3] / kR2vUnit}};
-      for (const R2vPoint other : ends) {
-        if (pen >= thickPen && length > kStubby * pen && std::hypot(other.x - end.x, other.y - end.y) <= half)
-          continues = true;
-      }
-    }
-  }
-  if (!continues) return true;
-  const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
-  const LineAlong line{self, false, a, b, u, {-u.y, u.x}, length, half, int(std::floor(length)) + 1};
-  return HoldsShapeBeyondStroke(line, {0, line.samples - 1, true, false, false});
 }
 
 // The stretches of the line (from, to in pixels along it) to take out of filled shapes

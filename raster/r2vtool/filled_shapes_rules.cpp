@@ -127,7 +127,8 @@ bool Walk::OfHeavyStrokes(const std::vector<R2vPoint>& off, int self, R2vPoint u
 // the square of half a pen. A heavy stroke holds a filled core of its own, and where it runs
 // along a ring's rim closer than half a pen (a bend's leg inside the ring), their ragged edges
 // bridge the white between them into a wedge deeper than either pen that is no filled shape:
-// the strokes' ink. A line of a lighter pen gives way to every firm stretch.
+// the strokes' ink. A line of a lighter pen, or one that no such stroke meets there, gives way
+// to every firm stretch.
 bool Walk::HoldsShapeBeyondStroke(const LineAlong& line, const Stretch& stretch) const {
   const DrawingMeasures measures = DrawingMeasuresOf(picture);
   const double pen = 2 * line.half;
@@ -157,6 +158,8 @@ bool Walk::HoldsShapeBeyondStroke(const LineAlong& line, const Stretch& stretch)
       }
     }
   }
+  // With no such stroke about, the line is a shape's own (a beam traced as a line its width).
+  if (heavy.empty()) return true;
   const int depth = std::max(measures.filledDepth, r2vDepthBeyondPen(pen));
   const double square = pen * pen / 4;
   R2vPixelSet seen;

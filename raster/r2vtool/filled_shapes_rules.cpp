@@ -122,14 +122,14 @@ bool Walk::OfHeavyStrokes(const std::vector<R2vPoint>& off, int self, R2vPoint u
 }
 
 // Whether a heavy line may give way whole to the firm stretch: whether the ink beyond its stroke
-// there, leaving out the ink within a pen of the other heavy strokes (circles, and lines running
-// across it), holds a core deeper than its own pen or ink a pen and more off it over more than
-// the square of half a pen. A heavy stroke holds a filled core of its own, and where it runs
+// there, leaving out the ink within a pen of the other heavy strokes (circles, and with
+// `linesAcross` lines running across it), holds a core deeper than its own pen or ink a pen and
+// more off it over more than the square of half a pen. A heavy stroke holds a filled core of its own, and where it runs
 // along a ring's rim closer than half a pen (a bend's leg inside the ring), their ragged edges
 // bridge the white between them into a wedge deeper than either pen that is no filled shape:
 // the strokes' ink. A line of a lighter pen, or one that no such stroke meets there, gives way
 // to every firm stretch.
-bool Walk::HoldsShapeBeyondStroke(const LineAlong& line, const Stretch& stretch) const {
+bool Walk::HoldsShapeBeyondStroke(const LineAlong& line, const Stretch& stretch, bool linesAcross) const {
   const DrawingMeasures measures = DrawingMeasuresOf(picture);
   const double pen = 2 * line.half;
   if (pen < measures.thickPen) return true;
@@ -153,7 +153,7 @@ bool Walk::HoldsShapeBeyondStroke(const LineAlong& line, const Stretch& stretch)
         met.push_back(k);
         // A heavy line running along this one is the second of a double beam, the ink between
         // them a filled shape's; an arc meeting it, a letter's bowl whose join its ink fills.
-        const bool stroke = kind == 3 || (kind == 1 && Across(p, line.u));
+        const bool stroke = kind == 3 || (kind == 1 && linesAcross && Across(p, line.u));
         if (stroke && Width(p, PenWord(p)) >= measures.thickPen) heavy.push_back(WithPenDoubled(p));
       }
     }
@@ -213,7 +213,7 @@ bool Walk::TracedFromShape(int self) const {
   if (!continues) return true;
   const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
   const LineAlong line{self, false, a, b, u, {-u.y, u.x}, length, half, int(std::floor(length)) + 1};
-  return HoldsShapeBeyondStroke(line, {0, line.samples - 1, true, false, false});
+  return HoldsShapeBeyondStroke(line, {0, line.samples - 1, true, false, false}, true);
 }
 
 // Filled triangles fanned out from the polygon's first corner, taking their pixels at once.

@@ -359,7 +359,7 @@ struct Walk {
                                R2vPoint seed, const std::vector<Sample>& samples, Seen& seen) const;
   bool Wider(R2vPoint c, R2vPoint n, double half) const;
   bool OnHeavyStroke(R2vPoint q, int self, R2vPoint u) const;
-  bool HoldsShapeBeyondStroke(const LineAlong& line, const Stretch& stretch) const;
+  bool HoldsShapeBeyondStroke(const LineAlong& line, const Stretch& stretch, bool linesAcross) const;
   bool TracedFromShape(int self) const;
   bool OfHeavyStrokes(const std::vector<R2vPoint>& off, int self, R2vPoint u, double half) const;
   std::vector<Sample> LookAcross(const LineAlong& line, const Stretches& near) const;

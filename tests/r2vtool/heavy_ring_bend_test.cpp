@@ -113,9 +113,11 @@ TEST_F(HeavyRingBend, AWireBendingInsideARingIsConverted) {
   });
 }
 
-// Known fault, disabled until mended: in two cases (1.14 mm, bend 0.04 in, 300 dpi, seed 1; 1.4
-// mm, bend 0.02 in, 400 dpi, clean) the wire's end and the wedge beside the rim are still taken
-// for a large shape: the wire and the ring get no entity, or the wedge is erased with none.
+// Known fault, disabled until mended: in five cases (0.89 mm, bend 0.02 in, 300 dpi, seed 1; 1.14
+// mm, bend 0.03 in, 350 dpi, seed 1 and bend 0.04 in, 300 dpi, seed 1; 1.4 mm, bend 0.02 in, 400
+// dpi, clean and bend 0.03 in, 400 dpi, seed 1) the wire's end, the leg and the wedge beside the
+// rim are still taken for one filled shape: the wire and the ring get no entity, or the shape is
+// erased with none.
 TEST_F(HeavyRingBend, DISABLED_TheWireAndTheRingAreWrittenAndTakenAndNothingIsLost) {
   ForEachCase([](const Figure& figure, const BitPicture& page, const Erasure& e, const std::string& where) {
     if (e.conversion.answer != 0) return;

@@ -72,6 +72,10 @@ void Walk::DropSwallowed(const std::vector<R2vPoint>& outline) {
 
 namespace {
 
+// A stroke traced over two strokes of one pen running side by side is this many of their pens
+// wide at the least (the two pens less the ragged bridge they share).
+constexpr double kMergedPens = 1.5;
+
 // Whether the line runs across `u` at more than kAcross.
 bool Across(const R2vPrimitive& line, R2vPoint u) {
   const R2vPoint a = Corner(line, 0), b = Corner(line, 1);
@@ -185,8 +189,9 @@ bool Walk::HoldsShapeBeyondStroke(const LineAlong& line, const Stretch& stretch,
 // Whether the stubby plain line `self` is a stroke a filled shape was traced into. A heavy
 // stroke running along another closer than half a pen (a bend's leg along a ring's rim) is traced
 // with the two as one stroke twice the pen wide, as short as a stub by that pen: it is none where
-// it runs on from the end of a heavy line or arc for more than kStubby of that stroke's pens and
-// the ink beyond it holds no shape (HoldsShapeBeyondStroke along its whole length).
+// it runs on from the end of a heavy line or arc, at least kMergedPens of that stroke's pens wide,
+// for more than kStubby of its pens, and the ink beyond it holds no shape
+// (HoldsShapeBeyondStroke along its whole length).
 bool Walk::TracedFromShape(int self) const {
   const R2vPrimitive& primitive = primitives[std::size_t(self)];
   const R2vPoint a = Corner(primitive, 0), b = Corner(primitive, 1);
@@ -205,7 +210,8 @@ bool Walk::TracedFromShape(int self) const {
       const R2vPoint ends[2] = {{p.data[first] / kR2vUnit, p.data[first + 1] / kR2vUnit},
                                 {p.data[first + 2] / kR2vUnit, p.data[first + 3] / kR2vUnit}};
       for (const R2vPoint other : ends) {
-        if (pen >= thickPen && length > kStubby * pen && std::hypot(other.x - end.x, other.y - end.y) <= half)
+        if (pen >= thickPen && length > kStubby * pen && 2 * half > kMergedPens * pen &&
+            std::hypot(other.x - end.x, other.y - end.y) <= half)
           continues = true;
       }
     }

@@ -50,7 +50,7 @@ void r2vWriteOrLeaveFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPi
                                       TPicture* scanned, R2vConverted converted) {
   using namespace filled_shapes;
   if (traced == nullptr) return;
-  Walk walk{primitives, traced, scanned, {}, {}, {}, {}};
+  Walk walk{primitives, traced, scanned, {}, {}, {}, {}, {}};
   walk.roundEndPen = r2vPixelsOfInches(traced, kRoundEndPenInches);
   walk.leavesWhole = converted == R2vConverted::kErased;
   walk.largestMark = LargestMark(DrawingMeasuresOf(traced));
@@ -80,6 +80,7 @@ void r2vWriteOrLeaveFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPi
     const int count = int(primitives.size());
     walking.resize(primitives.size(), 0);
     walk.swallowed.assign(primitives.size(), 0);
+    walk.keptWhole.assign(primitives.size(), 0);
     std::vector<int> meeting;
     std::vector<Stretches> stretches;
     // The lines that went in this round, wholly: the ink they took is free for the next.
@@ -90,15 +91,18 @@ void r2vWriteOrLeaveFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPi
       if (found.firm.empty() && found.small.empty()) continue;
       meeting.push_back(i);
       // A line gives way only to shapes it may be taken out of, never to small ones alone.
+      const bool inside = !found.firm.empty() && Pieces(primitives[std::size_t(i)], found.firm).empty();
       walk.swallowed[std::size_t(i)] =
-          !found.firm.empty() && Pieces(primitives[std::size_t(i)], found.firm).empty();
+          !found.swallowing.empty() && Pieces(primitives[std::size_t(i)], found.swallowing).empty();
+      walk.keptWhole[std::size_t(i)] = inside && walk.swallowed[std::size_t(i)] == 0;
       stretches.push_back(std::move(found));
     }
     for (int i = 0; i < count; ++i) {
       const R2vPrimitive& line = primitives[std::size_t(i)];
       if (!plain(std::size_t(i))) continue;
       const double length = std::hypot(line.data[2] - line.data[0], line.data[3] - line.data[1]);
-      if (length <= kStubby * std::max(line.data[4], 1024)) walk.swallowed[std::size_t(i)] = 1;
+      if (length <= kStubby * std::max(line.data[4], 1024) && walk.TracedFromShape(i))
+        walk.swallowed[std::size_t(i)] = 1;
     }
     // Later rounds look only at the pieces made in this one.
     std::fill(walking.begin(), walking.end(), 0);
@@ -112,6 +116,7 @@ void r2vWriteOrLeaveFilledShapesWhole(std::vector<R2vPrimitive>& primitives, TPi
       const Ranges out = walk.ShapesAlong(i, true, stretches[m]).firm;
       if (out.empty()) continue;
       std::vector<R2vPrimitive> pieces = Pieces(line, out);
+      if (pieces.empty() && walk.keptWhole[std::size_t(i)] != 0) continue;
       const std::size_t root = std::size_t(origin[std::size_t(i)]);
       if (uncut.size() <= root) uncut.resize(root + 1, R2vPrimitive{0, {}});
       if (uncut[root].kind == 0) uncut[root] = line;

@@ -496,6 +496,7 @@ Stretches Walk::ShapesAlong(int self, bool decide, const Stretches& near) {
     Ranges& found = stretch.firm ? out.firm : out.small;
     found.emplace_back(stretch.from - line.half - kClearance,
                        stretch.to + line.half + kClearance);
+    if (stretch.firm && HoldsShapeBeyondStroke(line, stretch, false)) out.swallowing.push_back(found.back());
   }
   return out;
 }

@@ -70,21 +70,48 @@ void Walk::DropSwallowed(const std::vector<R2vPoint>& outline) {
   }
 }
 
-// Whether q lies within the pen of a plain line other than `self` whose pen is at least the
-// thick pen of the picture's measures and that runs across `u` (self's direction) at more than
-// kAcross: a stroke that holds a filled core of its own and meets self as wires meet, not one
-// running along it (the second of a double beam).
+namespace {
+
+// A stroke traced over two strokes of one pen running side by side is this many of their pens
+// wide at the least (the two pens less the ragged bridge they share).
+constexpr double kMergedPens = 1.5;
+
+// Whether the line runs across `u` at more than kAcross.
+bool Across(const R2vPrimitive& line, R2vPoint u) {
+  const R2vPoint a = Corner(line, 0), b = Corner(line, 1);
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  return length > 0 && std::fabs((b.x - a.x) * u.x + (b.y - a.y) * u.y) / length <= std::cos(kAcross);
+}
+
+// The word holding the pen of a line, an arc or a circle.
+int PenWord(const R2vPrimitive& p) { return (p.kind & 15) == 1 ? 4 : (p.kind & 15) == 2 ? 7 : 3; }
+
+// The primitive with its pen doubled: what it takes (Accounts) then reaches a pen and a stray
+// pixel from its centre line, over the white between it and a stroke closer than half a pen.
+R2vPrimitive WithPenDoubled(R2vPrimitive p) {
+  p.data[PenWord(p)] *= 2;
+  return p;
+}
+
+}  // namespace
+
+// Whether q lies within the pen of a stroke other than `self` whose pen is at least the thick pen
+// of the picture's measures, a stroke that holds a filled core of its own: a circle (a ring a
+// wire runs into; within a pen of its rim, the white a ragged edge bridges beside it included),
+// or a plain line that runs across `u` (self's direction) at more than kAcross and meets self as
+// wires meet, not one running along it (the second of a double beam).
 bool Walk::OnHeavyStroke(R2vPoint q, int self, R2vPoint u) const {
   const double thickPen = DrawingMeasuresOf(picture).thickPen;
   for (const int k : places.At(q.x, q.y)) {
     const R2vPrimitive& p = primitives[std::size_t(k)];
-    const double pen = Width(p, 4);
-    if (k == self || (p.kind & 15) != 1 || (p.kind & 16) != 0 || pen < thickPen) continue;
-    const R2vPoint a = Corner(p, 0), b = Corner(p, 1);
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    if (!(length > 0) || std::fabs((b.x - a.x) * u.x + (b.y - a.y) * u.y) / length > std::cos(kAcross))
+    const int kind = p.kind & 15;
+    if (k == self || (kind != 1 && kind != 3) || (p.kind & 16) != 0 || Width(p, PenWord(p)) < thickPen)
       continue;
-    if (DistanceToSegment(q, a, b) <= pen / 2) return true;
+    if (kind == 3) {
+      if (Accounts(WithPenDoubled(p), q)) return true;
+    } else if (Across(p, u) && DistanceToSegment(q, Corner(p, 0), Corner(p, 1)) <= Width(p, 4) / 2) {
+      return true;
+    }
   }
   return false;
 }
@@ -96,6 +123,103 @@ bool Walk::OfHeavyStrokes(const std::vector<R2vPoint>& off, int self, R2vPoint u
   const auto taken =
       std::count_if(off.begin(), off.end(), [&](R2vPoint q) { return OnHeavyStroke(q, self, u); });
   return 2 * std::size_t(taken) > off.size();
+}
+
+// Whether a heavy line may give way whole to the firm stretch: whether the ink beyond its stroke
+// there, leaving out the ink within a pen of the other heavy strokes (circles, and with
+// `linesAcross` lines running across it), holds a core deeper than its own pen or ink a pen and
+// more off it over more than the square of half a pen. A heavy stroke holds a filled core of its own, and where it runs
+// along a ring's rim closer than half a pen (a bend's leg inside the ring), their ragged edges
+// bridge the white between them into a wedge deeper than either pen that is no filled shape:
+// the strokes' ink. A line of a lighter pen, or one that no such stroke meets there, gives way
+// to every firm stretch.
+bool Walk::HoldsShapeBeyondStroke(const LineAlong& line, const Stretch& stretch, bool linesAcross) const {
+  const DrawingMeasures measures = DrawingMeasuresOf(picture);
+  const double pen = 2 * line.half;
+  if (pen < measures.thickPen) return true;
+  const int first = std::max(stretch.from, 0), last = std::min(stretch.to, line.samples - 1);
+  // A core deeper than the pen meets the stroke within its own depth and a pen beside it.
+  const double beyond = line.half + kStray;
+  const int across = int(std::ceil(beyond + pen));
+  const R2vPoint ends[2] = {line.At(first), line.At(last)};
+  std::vector<R2vPrimitive> heavy;
+  std::vector<int> met;
+  for (double y = std::min(ends[0].y, ends[1].y) - across - kCell;
+       y <= std::max(ends[0].y, ends[1].y) + across + kCell; y += kCell) {
+    for (double x = std::min(ends[0].x, ends[1].x) - across - kCell;
+         x <= std::max(ends[0].x, ends[1].x) + across + kCell; x += kCell) {
+      for (const int k : places.At(x, y)) {
+        const R2vPrimitive& p = primitives[std::size_t(k)];
+        const int kind = p.kind & 15;
+        if (k == line.self || (p.kind & 16) != 0 || (kind != 1 && kind != 3) ||
+            std::find(met.begin(), met.end(), k) != met.end())
+          continue;
+        met.push_back(k);
+        // A heavy line running along this one is the second of a double beam, the ink between
+        // them a filled shape's; an arc meeting it, a letter's bowl whose join its ink fills.
+        const bool stroke = kind == 3 || (kind == 1 && linesAcross && Across(p, line.u));
+        if (stroke && Width(p, PenWord(p)) >= measures.thickPen) heavy.push_back(WithPenDoubled(p));
+      }
+    }
+  }
+  // With no such stroke about, the line is a shape's own (a beam traced as a line its width).
+  if (heavy.empty()) return true;
+  const int depth = std::max(measures.filledDepth, r2vDepthBeyondPen(pen));
+  const double square = pen * pen / 4;
+  R2vPixelSet seen;
+  std::size_t deep = 0, loose = 0;
+  for (int i = first; i <= last; ++i) {
+    const R2vPoint c = line.At(i);
+    for (int k = -across; k <= across; ++k) {
+      if (std::abs(k) <= beyond) continue;
+      const R2vPoint q{r2vRoundHalfAway(c.x + line.n.x * k), r2vRoundHalfAway(c.y + line.n.y * k)};
+      if (!seen.Insert(Key(q)) || !Black(q)) continue;
+      if (std::any_of(heavy.begin(), heavy.end(), [&](const R2vPrimitive& p) { return Accounts(p, q); }))
+        continue;
+      // Ink a pen and more off every heavy stroke is a shape's own (a letter's arms no stroke
+      // was traced along), whatever its depth.
+      loose += std::abs(k) > pen;
+      deep += r2vInFilledCore(picture, int(q.x), int(q.y), depth);
+      if (double(std::max(deep, loose)) > square) return true;
+    }
+  }
+  return false;
+}
+
+// Whether the stubby plain line `self` is a stroke a filled shape was traced into. A heavy
+// stroke running along another closer than half a pen (a bend's leg along a ring's rim) is traced
+// with the two as one stroke twice the pen wide, as short as a stub by that pen: it is none where
+// it runs on from the end of a heavy line or arc, at least kMergedPens of that stroke's pens wide,
+// for more than kStubby of its pens, and the ink beyond it holds no shape
+// (HoldsShapeBeyondStroke along its whole length).
+bool Walk::TracedFromShape(int self) const {
+  const R2vPrimitive& primitive = primitives[std::size_t(self)];
+  const R2vPoint a = Corner(primitive, 0), b = Corner(primitive, 1);
+  const double length = std::hypot(b.x - a.x, b.y - a.y), half = Width(primitive, 4) / 2;
+  const double thickPen = DrawingMeasuresOf(picture).thickPen;
+  if (!(length >= 1 && length < 1e6) || 2 * half < thickPen) return true;
+  bool continues = false;
+  for (const R2vPoint end : {a, b}) {
+    for (const int k : places.At(end.x, end.y)) {
+      const R2vPrimitive& p = primitives[std::size_t(k)];
+      const int kind = p.kind & 15;
+      if (k == self || (p.kind & 16) != 0 || (kind != 1 && kind != 2)) continue;
+      const double pen = Width(p, PenWord(p));
+      // A line's ends are its first two corners; an arc's follow its centre and radius.
+      const int first = kind == 1 ? 0 : 3;
+      const R2vPoint ends[2] = {{p.data[first] / kR2vUnit, p.data[first + 1] / kR2vUnit},
+                                {p.data[first + 2] / kR2vUnit, p.data[first + 3] / kR2vUnit}};
+      for (const R2vPoint other : ends) {
+        if (pen >= thickPen && length > kStubby * pen && 2 * half > kMergedPens * pen &&
+            std::hypot(other.x - end.x, other.y - end.y) <= half)
+          continues = true;
+      }
+    }
+  }
+  if (!continues) return true;
+  const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
+  const LineAlong line{self, false, a, b, u, {-u.y, u.x}, length, half, int(std::floor(length)) + 1};
+  return HoldsShapeBeyondStroke(line, {0, line.samples - 1, true, false, false}, true);
 }
 
 // Filled triangles fanned out from the polygon's first corner, taking their pixels at once.
@@ -378,9 +502,9 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     // out of it: written in part, the erasing would cut it.
     auto leaveLarge = [&] {
       // A heavy pen's strokes (wires) hold a filled core along their middles that runs on
-      // through every wire they meet: ink off such a line that wires crossing it take (a
-      // junction, its dot) is part of a large shape only where that shape is deeper than the
-      // line's own stroke holds.
+      // through every stroke they meet: ink off such a line that heavy strokes meeting it take (a
+      // junction, its dot, a ring the wire runs into) is part of a large shape only where that
+      // shape is deeper than the line's own stroke holds.
       const bool heavy = OfHeavyStrokes(off, self, u, half);
       if (!r2vHoldsLargeFilledShape(picture, off, heavy ? r2vDepthBeyondPen(2 * half) : 0)) return;
       wrote = leave = true;

@@ -234,6 +234,8 @@ using Ranges = std::vector<std::pair<double, double>>;
 struct Stretches {
   Ranges firm;   // filled shapes: written whole or left whole
   Ranges small;  // small shapes at the line's end: written whole when they fit a polygon
+  // The firm stretches the line may give way to whole; the others may only cut it.
+  Ranges swallowing;
 };
 
 struct Walk {
@@ -247,6 +249,9 @@ struct Walk {
   // kStubby pens, the strokes a thick filled shape is traced into): they take no pixels from a
   // shape, and give way to it.
   std::vector<char> swallowed;
+  // 1 for the heavy lines lying wholly inside stretches that hold no shape of their own ink (see
+  // HoldsShapeBeyondStroke): they may be cut about a shape, but are never taken out whole.
+  std::vector<char> keptWhole;
   // Pixels of kRoundEndPenInches at the picture's resolution.
   double roundEndPen = 0;
   // Whether a shape left whole goes without what recognition traced over it (its triangles, the
@@ -354,6 +359,8 @@ struct Walk {
                                R2vPoint seed, const std::vector<Sample>& samples, Seen& seen) const;
   bool Wider(R2vPoint c, R2vPoint n, double half) const;
   bool OnHeavyStroke(R2vPoint q, int self, R2vPoint u) const;
+  bool HoldsShapeBeyondStroke(const LineAlong& line, const Stretch& stretch, bool linesAcross) const;
+  bool TracedFromShape(int self) const;
   bool OfHeavyStrokes(const std::vector<R2vPoint>& off, int self, R2vPoint u, double half) const;
   std::vector<Sample> LookAcross(const LineAlong& line, const Stretches& near) const;
   static bool Both(const Sample& at);

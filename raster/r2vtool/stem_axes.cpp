@@ -226,6 +226,36 @@ std::optional<R2vBar> BarOfStem(const TPicture* picture, const Segment& line, R2
   return bar;
 }
 
+// Whole numbers counted by value: the median of a line's readings across it without keeping and
+// sorting one reading per pixel along it. The readings span a few pixels, so the counts are few.
+class WholeTally {
+ public:
+  void Add(std::int64_t v) {
+    if (counts_.empty()) least_ = v;
+    if (v < least_) {
+      counts_.insert(counts_.begin(), std::size_t(least_ - v), 0);
+      least_ = v;
+    }
+    if (std::size_t(v - least_) >= counts_.size()) counts_.resize(std::size_t(v - least_) + 1, 0);
+    ++counts_[std::size_t(v - least_)];
+    ++total_;
+  }
+  bool Empty() const { return total_ == 0; }
+  // The reading at rank total / 2 of them in order (of an even count, the upper of the middle
+  // two); of some.
+  std::int64_t Median() const {
+    std::size_t rank = total_ / 2;
+    std::size_t i = 0;
+    while (rank >= counts_[i]) rank -= counts_[i++];
+    return least_ + std::int64_t(i);
+  }
+
+ private:
+  std::int64_t least_ = 0;
+  std::vector<std::size_t> counts_;
+  std::size_t total_ = 0;
+};
+
 // The line's stroke as its ink lies: recognition's record of a thin line may stand half a pixel
 // off its ink and round its pen up to the next whole pixel, which at 1 or 2 px is a stroke
 // twice as wide as drawn. Across the line at every pixel along it, the black run through the
@@ -234,7 +264,8 @@ std::optional<R2vBar> BarOfStem(const TPicture* picture, const Segment& line, R2
 Segment StrokeOfInk(const TPicture* picture, const Segment& line) {
   const R2vPoint n{-line.u.y, line.u.x};
   const double most = 2 * line.half + kStray;
-  std::vector<double> middles, widths;
+  // Twice the middle and the width, whole numbers of pixels both.
+  WholeTally middles, widths;
   auto black = [&](R2vPoint c, double s) {
     const R2vPoint q = c + n * s;
     return r2vInkAt(picture, r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y));
@@ -245,15 +276,11 @@ Segment StrokeOfInk(const TPicture* picture, const Segment& line) {
     double low = 0, high = 0;
     while (low > -most && black(c, low - 1)) --low;
     while (high < most && black(c, high + 1)) ++high;
-    middles.push_back((low + high) / 2);
-    widths.push_back(high - low + 1);
+    middles.Add(std::int64_t(low + high));
+    widths.Add(std::int64_t(high - low + 1));
   }
-  if (middles.empty()) return line;
-  auto median = [](std::vector<double>& v) {
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  const double shift = median(middles), half = median(widths) / 2;
+  if (middles.Empty()) return line;
+  const double shift = double(middles.Median()) / 2, half = double(widths.Median()) / 2;
   return Segment{line.a + n * shift, line.b + n * shift, line.u, line.length, half};
 }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "raster/r2vtool/drawing_scale.h"
 #include "raster/r2vtool/filled_shapes_walk.h"
@@ -63,6 +62,26 @@ double DistanceToSegment(R2vPoint q, const Segment& s) {
   return std::hypot(d.x, d.y);
 }
 
+// Squares of distances tell farther or nearer alike where they differ by more than their rounding
+// can; this margin is far beyond it. Only the few too close to call need the exact distance.
+constexpr double kSquareMargin = 1e-9;
+
+// Whether (dx, dy) is longer than `limit`, exactly as std::hypot(dx, dy) > limit decides it, but
+// without the library call where the squares settle it.
+bool LongerThan(double dx, double dy, double limit) {
+  const double square = dx * dx + dy * dy, limitSquare = limit * limit;
+  if (square > limitSquare * (1 + kSquareMargin)) return true;
+  if (square < limitSquare * (1 - kSquareMargin)) return false;
+  return std::hypot(dx, dy) > limit;
+}
+
+// Whether q lies farther than `limit` from the segment, as DistanceToSegment(q, s) > limit.
+bool FartherFromSegment(R2vPoint q, const Segment& s, double limit) {
+  const double t = std::clamp(Dot(q - s.a, s.u), 0.0, s.length);
+  const R2vPoint d = q - (s.a + s.u * t);
+  return LongerThan(d.x, d.y, limit);
+}
+
 std::int64_t Key(double x, double y) {
   return (std::int64_t(std::floor(y)) << 32) + std::int64_t(std::floor(x) + 2147483648.0);
 }
@@ -89,45 +108,82 @@ class LineIndex {
   std::unordered_map<std::int64_t, std::vector<int>> cells_;
 };
 
+// The pixels of the picture some walk has followed, a bit each, and the list of those marked so
+// that only they are cleared for the next walk: the walks beside every line of a page mark few
+// pixels each, and a hash set of them cost more than the following itself.
+class PixelMarks {
+ public:
+  explicit PixelMarks(const TPicture* picture)
+      : columns_(picture->columns), bits_((std::size_t(picture->columns) * picture->rows + 63) / 64) {}
+  // Marks the pixel (inside the picture); false when it was marked before.
+  bool Insert(R2vPoint q) {
+    const std::size_t at = std::size_t(q.y) * columns_ + std::size_t(q.x);
+    std::uint64_t& word = bits_[at / 64];
+    const std::uint64_t bit = std::uint64_t(1) << (at % 64);
+    if ((word & bit) != 0) return false;
+    word |= bit;
+    marked_.push_back(at);
+    return true;
+  }
+  bool Has(R2vPoint q) const {
+    const std::size_t at = std::size_t(q.y) * columns_ + std::size_t(q.x);
+    return (bits_[at / 64] >> (at % 64) & 1) != 0;
+  }
+  void Clear() {
+    for (const std::size_t at : marked_) bits_[at / 64] = 0;
+    marked_.clear();
+  }
+
+ private:
+  std::size_t columns_;
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::size_t> marked_;
+};
+
 // The ink off the line's stroke joined to the seeds, followed 8-wise over black pixels farther
-// than half the line's pen and a stray pixel from its centre-line, each pixel followed noted in
-// `seen`; empty when it runs to a pixel `tooFar` holds for or the seeds hold none.
+// than half the line's pen and a stray pixel from its centre-line, each pixel followed marked in
+// `seen`, into `found`; empty when it runs to a pixel `tooFar` holds for or the seeds hold none.
+// `stack` is the walk's own, handed in to be reused.
 template <typename TooFar>
-std::vector<R2vPoint> InkOffLine(const TPicture* picture, const Segment& line,
-                                 const std::vector<R2vPoint>& seeds, TooFar tooFar,
-                                 std::unordered_set<std::int64_t>& seen) {
+void InkOffLine(const TPicture* picture, const Segment& line, const std::vector<R2vPoint>& seeds,
+                TooFar tooFar, PixelMarks& seen, std::vector<R2vPoint>& found,
+                std::vector<R2vPoint>& stack) {
+  const double stroke = line.half + kStray;
   auto off = [&](R2vPoint q) {
-    return r2vInkAt(picture, q.x, q.y) && DistanceToSegment(q, line) > line.half + kStray;
+    return r2vInkAt(picture, q.x, q.y) && FartherFromSegment(q, line, stroke);
   };
-  std::vector<R2vPoint> found, stack;
+  found.clear();
+  stack.clear();
   for (const R2vPoint& s : seeds) {
     const R2vPoint q{r2vRoundHalfAway(s.x), r2vRoundHalfAway(s.y)};
-    if (off(q) && seen.insert(Key(q.x, q.y)).second) stack.push_back(q);
+    if (off(q) && seen.Insert(q)) stack.push_back(q);
   }
   while (!stack.empty()) {
     const R2vPoint q = stack.back();
     stack.pop_back();
-    if (tooFar(q)) return {};
+    if (tooFar(q)) {
+      found.clear();
+      return;
+    }
     found.push_back(q);
     for (double dy = -1; dy <= 1; ++dy) {
       for (double dx = -1; dx <= 1; ++dx) {
         const R2vPoint r{q.x + dx, q.y + dy};
-        if (off(r) && seen.insert(Key(r.x, r.y)).second) stack.push_back(r);
+        if (off(r) && seen.Insert(r)) stack.push_back(r);
       }
     }
   }
-  return found;
 }
 
 // Whether q lies farther than `reach` from `from`.
 bool Beyond(R2vPoint q, R2vPoint from, double reach) {
-  return std::hypot(q.x - from.x, q.y - from.y) > reach;
+  return LongerThan(q.x - from.x, q.y - from.y, reach);
 }
 
 // The bar the stem's ink is off the line, when the stem's end `near` lies on the line's stroke
 // and the far end `far` beyond it.
 std::optional<R2vBar> BarOfStem(const TPicture* picture, const Segment& line, R2vPoint near,
-                                R2vPoint far, double pen) {
+                                R2vPoint far, double pen, PixelMarks& seen) {
   const R2vPoint n{-line.u.y, line.u.x};
   const double across = Dot(near - line.a, n), farAcross = Dot(far - line.a, n);
   const double along = Dot(near - line.a, line.u);
@@ -153,9 +209,10 @@ std::optional<R2vBar> BarOfStem(const TPicture* picture, const Segment& line, R2
   }
   const double reach = std::hypot(far.x - foot.x, far.y - foot.y) + pen + 2;
   // Ink running farther than that from the foot is no bar standing free.
-  std::unordered_set<std::int64_t> seen;
-  const std::vector<R2vPoint> ink = InkOffLine(
-      picture, line, seeds, [&](R2vPoint q) { return Beyond(q, foot, reach); }, seen);
+  std::vector<R2vPoint> ink, stack;
+  InkOffLine(
+      picture, line, seeds, [&](R2vPoint q) { return Beyond(q, foot, reach); }, seen, ink, stack);
+  seen.Clear();
   if (ink.empty()) return std::nullopt;
   const std::optional<R2vBar> bar =
       r2vBarOffLine(picture, ink, line.a, line.u, line.length, line.half);
@@ -169,6 +226,36 @@ std::optional<R2vBar> BarOfStem(const TPicture* picture, const Segment& line, R2
   return bar;
 }
 
+// Whole numbers counted by value: the median of a line's readings across it without keeping and
+// sorting one reading per pixel along it. The readings span a few pixels, so the counts are few.
+class WholeTally {
+ public:
+  void Add(std::int64_t v) {
+    if (counts_.empty()) least_ = v;
+    if (v < least_) {
+      counts_.insert(counts_.begin(), std::size_t(least_ - v), 0);
+      least_ = v;
+    }
+    if (std::size_t(v - least_) >= counts_.size()) counts_.resize(std::size_t(v - least_) + 1, 0);
+    ++counts_[std::size_t(v - least_)];
+    ++total_;
+  }
+  bool Empty() const { return total_ == 0; }
+  // The reading at rank total / 2 of them in order (of an even count, the upper of the middle
+  // two); of some.
+  std::int64_t Median() const {
+    std::size_t rank = total_ / 2;
+    std::size_t i = 0;
+    while (rank >= counts_[i]) rank -= counts_[i++];
+    return least_ + std::int64_t(i);
+  }
+
+ private:
+  std::int64_t least_ = 0;
+  std::vector<std::size_t> counts_;
+  std::size_t total_ = 0;
+};
+
 // The line's stroke as its ink lies: recognition's record of a thin line may stand half a pixel
 // off its ink and round its pen up to the next whole pixel, which at 1 or 2 px is a stroke
 // twice as wide as drawn. Across the line at every pixel along it, the black run through the
@@ -177,7 +264,8 @@ std::optional<R2vBar> BarOfStem(const TPicture* picture, const Segment& line, R2
 Segment StrokeOfInk(const TPicture* picture, const Segment& line) {
   const R2vPoint n{-line.u.y, line.u.x};
   const double most = 2 * line.half + kStray;
-  std::vector<double> middles, widths;
+  // Twice the middle and the width, whole numbers of pixels both.
+  WholeTally middles, widths;
   auto black = [&](R2vPoint c, double s) {
     const R2vPoint q = c + n * s;
     return r2vInkAt(picture, r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y));
@@ -188,15 +276,11 @@ Segment StrokeOfInk(const TPicture* picture, const Segment& line) {
     double low = 0, high = 0;
     while (low > -most && black(c, low - 1)) --low;
     while (high < most && black(c, high + 1)) ++high;
-    middles.push_back((low + high) / 2);
-    widths.push_back(high - low + 1);
+    middles.Add(std::int64_t(low + high));
+    widths.Add(std::int64_t(high - low + 1));
   }
-  if (middles.empty()) return line;
-  auto median = [](std::vector<double>& v) {
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  const double shift = median(middles), half = median(widths) / 2;
+  if (middles.Empty()) return line;
+  const double shift = double(middles.Median()) / 2, half = double(widths.Median()) / 2;
   return Segment{line.a + n * shift, line.b + n * shift, line.u, line.length, half};
 }
 
@@ -209,18 +293,23 @@ double StandsOut(const Segment& line, const std::vector<R2vPoint>& ink, double s
   return farthest + 0.5 - line.half;
 }
 
+// Whether some primitive but `self` takes the pixel q.
+bool TakenByOther(const std::vector<R2vPrimitive>& primitives,
+                  const filled_shapes::Places& places, R2vPoint q, int self) {
+  for (const int k : places.At(q.x, q.y)) {
+    if (k != self && places.Near(k, q) && filled_shapes::Accounts(primitives[std::size_t(k)], q))
+      return true;
+  }
+  return false;
+}
+
 // Whether some primitive but `self` takes a pixel of the ink.
 bool TakenByOther(const std::vector<R2vPrimitive>& primitives,
                   const filled_shapes::Places& places, const std::vector<R2vPoint>& ink,
                   int self) {
-  for (const R2vPoint& q : ink) {
-    for (const int k : places.At(q.x, q.y)) {
-      if (k != self && places.Near(k, q) &&
-          filled_shapes::Accounts(primitives[std::size_t(k)], q))
-        return true;
-    }
-  }
-  return false;
+  return std::any_of(ink.begin(), ink.end(), [&](R2vPoint q) {
+    return TakenByOther(primitives, places, q, self);
+  });
 }
 
 // Whether ink beyond the line's stroke on the side away from `ink` (which lies on `side`) faces it
@@ -267,10 +356,12 @@ bool SpreadsBehind(const TPicture* picture, const Segment& line,
 // line's pens from the line, that is a bar leaving the line no thinner than the line's own pen, is
 // that stem, and is written as a line.
 void AddLostStems(std::vector<R2vPrimitive>& primitives,
-                  const std::vector<std::optional<Segment>>& segments, const TPicture* picture) {
+                  const std::vector<std::optional<Segment>>& segments, const TPicture* picture,
+                  PixelMarks& looked) {
   filled_shapes::Places places;
   places.Cover(picture->columns, picture->rows);
   for (std::size_t i = 0; i < primitives.size(); ++i) places.Add(primitives, int(i));
+  std::vector<R2vPoint> seed(1), ink, stack;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (!segments[i]) continue;
     const Segment line = StrokeOfInk(picture, *segments[i]);
@@ -278,20 +369,22 @@ void AddLostStems(std::vector<R2vPrimitive>& primitives,
     const double pen = 2 * line.half, recorded = 2 * segments[i]->half;
     const double beyond = line.half + kStray + 1;
     const double least = r2vPixelsOfInches(picture, kLeastStemInches);
-    std::unordered_set<std::int64_t> looked;
+    looked.Clear();
     for (const double side : {1.0, -1.0}) {
       for (double t = 0; t <= line.length; ++t) {
         const R2vPoint at = line.a + line.u * t + n * (side * beyond);
         const R2vPoint q{r2vRoundHalfAway(at.x), r2vRoundHalfAway(at.y)};
-        if (!r2vInkAt(picture, q.x, q.y) || looked.count(Key(q.x, q.y)) != 0 ||
-            TakenByOther(primitives, places, {q}, int(i)))
+        if (!r2vInkAt(picture, q.x, q.y) || looked.Has(q) ||
+            TakenByOther(primitives, places, q, int(i)))
           continue;
         // Ink is followed once, from the first pixel beside the line that meets it, and no
         // farther than twice the reach from there (beyond which no foot's reach holds it); a stem
         // short enough to be lost lies within reach of the foot nearest its middle.
         const double reach = kLostStemReach * recorded;
-        std::vector<R2vPoint> ink = InkOffLine(
-            picture, line, {q}, [&](R2vPoint p) { return Beyond(p, q, 2 * reach); }, looked);
+        seed[0] = q;
+        InkOffLine(
+            picture, line, seed, [&](R2vPoint p) { return Beyond(p, q, 2 * reach); }, looked, ink,
+            stack);
         if (!ink.empty()) {
           R2vPoint middle{0, 0};
           for (const R2vPoint& p : ink) middle = middle + p;
@@ -319,6 +412,7 @@ void AddLostStems(std::vector<R2vPrimitive>& primitives,
 void r2vFitStemsToTheirInk(std::vector<R2vPrimitive>& primitives, const TPicture* picture) {
   if (picture == nullptr) return;
   LineIndex index;
+  PixelMarks marks(picture);
   std::vector<std::optional<Segment>> segments(primitives.size());
   for (std::size_t i = 0; i < primitives.size(); ++i) {
     if (!Plain(primitives[i])) continue;
@@ -335,7 +429,7 @@ void r2vFitStemsToTheirInk(std::vector<R2vPrimitive>& primitives, const TPicture
         if (std::size_t(k) == i || !segments[std::size_t(k)]) continue;
         const Segment& line = *segments[std::size_t(k)];
         if (line.length <= stem.length || stem.half < kThicker * line.half) continue;
-        bar = BarOfStem(picture, line, near, far, 2 * stem.half);
+        bar = BarOfStem(picture, line, near, far, 2 * stem.half, marks);
         if (bar) break;
       }
     }
@@ -343,5 +437,5 @@ void r2vFitStemsToTheirInk(std::vector<R2vPrimitive>& primitives, const TPicture
     const R2vPrimitive fitted = r2vLineOfBar(*bar);
     std::copy(fitted.data, fitted.data + 5, primitives[i].data);
   }
-  AddLostStems(primitives, segments, picture);
+  AddLostStems(primitives, segments, picture, marks);
 }

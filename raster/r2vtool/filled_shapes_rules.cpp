@@ -484,7 +484,7 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     std::optional<bool> inPens;
     auto judgedInPens = [&] {
       if (!inPens) {
-        inPens = JudgedInPens(line) && !(line.AtEnd(from, to) && touchesOther()) &&
+        inPens = JudgedInPens(line) && !(line.AtEnd(stretch.from, stretch.to) && touchesOther()) &&
                  !JoinedToFilledCore(pixels);
       }
       return *inPens;

@@ -438,7 +438,9 @@ void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture*
         dropped.push_back(reach);
     }
     onLargePieces.clear();
-    for (const auto& [reach, i] : reaches) {
+    for (const auto& entry : reaches) {
+      const Box& reach = entry.first;
+      const std::size_t i = entry.second;
       if (judged[i] || !onLargePiece(i)) continue;
       const bool beside = std::any_of(dropped.begin(), dropped.end(), [&](const Box& d) {
         return Meets(reach, std::int64_t(d.left), std::int64_t(d.top), std::int64_t(d.right), std::int64_t(d.bottom));

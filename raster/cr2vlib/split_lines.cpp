@@ -12,7 +12,7 @@
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/error_log.h"
 #include "raster/cr2vlib/extended_geometry.h"
-#include "raster/cr2vlib/held_junction_order.h"
+#include "raster/cr2vlib/held_scan.h"
 #include "raster/cr2vlib/junction_edits.h"
 #include "raster/cr2vlib/junction_processing.h"
 #include "raster/cr2vlib/junction_work_area.h"
@@ -419,8 +419,8 @@ int PieceSortKey(const VrRecord* piece, const void* context) {
 
 // Held while the split lines are finished: most links of a page are forgotten with no junction
 // linked or unlinked in between.
-HeldJunctionOrder& Junctions() {
-  static HeldJunctionOrder order;
+HeldScan& Junctions() {
+  static HeldScan order(Bit(kVrBlob) | Bit(kVrNode));
   return order;
 }
 
@@ -433,6 +433,8 @@ void ForgetLinkInJunctions(VrRecord* link) {
   std::vector<VrRecord*> naming, turned;
   for (VrRecord* junction : Junctions().Current())
     if (ReferenceCount(junction, link) != 0) naming.push_back(junction);
+  // The look ends any scan in progress, as a scan of its own would.
+  V_End_scan();
   for (VrRecord* junction : naming) {
     if (VrKind(junction) == kVrNode) {
       V_Node_to_blob(junction);

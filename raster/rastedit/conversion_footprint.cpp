@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -15,7 +16,9 @@
 #include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/picture/geometry/geo_lines.h"
 #include "raster/picture/ink_across.h"
+#include "raster/picture/mask_tables.h"
 #include "raster/picture/pixel_access.h"
+#include "raster/picture/row_slots.h"
 #include "raster/rastedit/centre_line_reach.h"
 #include "raster/rastedit/conversion_footprint_rays.h"
 #include "raster/rastedit/filled_shapes_whole.h"
@@ -379,11 +382,11 @@ void RayInk(const footprint_rays::Ray& met, const RayReach& r, bool connected,
     if (p.first <= r.edge) withinEdge = taken.size();
   }
   if (!ended) {
-    taken.resize(withinMargin);
+    taken.erase(taken.begin() + std::ptrdiff_t(withinMargin), taken.end());
     return;
   }
   beyond.insert(beyond.end(), taken.begin() + std::ptrdiff_t(withinEdge), taken.end());
-  taken.resize(withinEdge);
+  taken.erase(taken.begin() + std::ptrdiff_t(withinEdge), taken.end());
 }
 
 // Whether a ray (see Look) met black with white paper between it and the pen or the ink the ray
@@ -415,13 +418,23 @@ double InkExtent(const footprint_rays::Ray& met, double pen) {
 template <typename Far>
 bool PutPixels(TPicture* footprint, const std::vector<PixelXY>& pixels, Far far,
                std::vector<std::pair<std::int64_t, std::int64_t>>& beyond) {
+  const std::int64_t columns = footprint->columns, rows = footprint->rows;
   for (const PixelXY& pixel : pixels) {
-    if (Black(footprint, pixel)) continue;
-    if (far(pixel)) {
-      beyond.emplace_back(pixel.x, pixel.y);
+    const auto [x, y] = pixel;
+    if (x < 0 || y < 0 || x >= columns || y >= rows) {
+      // Off the picture: never drawn, and only what lies far is kept.
+      if (far(pixel)) beyond.emplace_back(x, y);
       continue;
     }
-    if (PutClippedSpan(footprint, pixel.y, pixel.x, pixel.x, 1) == 0) return false;
+    TileSlot* slot = &footprint->rowDirectory[y / kTileSide][x / kTileSide];
+    const std::uint32_t word = std::uint32_t(y % kTileSide);
+    const std::uint32_t mask = PixelMaskTable[std::size_t(x % kTileSide)];
+    if ((SlotRowWord(*slot, word) & mask) != 0) continue;
+    if (far(pixel)) {
+      beyond.emplace_back(x, y);
+      continue;
+    }
+    if (ChangeSlotWord(footprint, slot, word, mask, true) == 0) return false;
   }
   return true;
 }

@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "raster/picture/mask_tables.h"
 #include "raster/picture/tpicture.h"
 
@@ -142,9 +146,32 @@ void Look(const Black& black, const Sample& s, double side, double limit, double
   met.Finish(next);
 }
 
+#if defined(__SSE2__)
+// The pixels of two points at once, [x, y] of a and of b, each coordinate rounded as
+// RoundToPixel rounds it: truncated, then a whole pixel on where the fraction reaches a half.
+// The points lie within 32-bit pixels (a footprint's positions stay within its farthest
+// position and its reach), where truncating to 32 bits is truncating to 64.
+[[gnu::always_inline]] inline __m128i RoundToPixels(__m128d a, __m128d b) {
+  const __m128i wholeA = _mm_cvttpd_epi32(a), wholeB = _mm_cvttpd_epi32(b);
+  const __m128d fractionA = _mm_sub_pd(a, _mm_cvtepi32_pd(wholeA));
+  const __m128d fractionB = _mm_sub_pd(b, _mm_cvtepi32_pd(wholeB));
+  const __m128d half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
+  // Each comparison's 64-bit mask, all ones where it holds, as one 32-bit -1 a coordinate.
+  const auto lanes = [](__m128d maskA, __m128d maskB) {
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castpd_ps(maskA), _mm_castpd_ps(maskB), _MM_SHUFFLE(2, 0, 2, 0)));
+  };
+  const __m128i up = lanes(_mm_cmpge_pd(fractionA, half), _mm_cmpge_pd(fractionB, half));
+  const __m128i down =
+      lanes(_mm_cmple_pd(fractionA, minusHalf), _mm_cmple_pd(fractionB, minusHalf));
+  return _mm_add_epi32(_mm_sub_epi32(_mm_unpacklo_epi64(wholeA, wholeB), up), down);
+}
+#endif
+
 // The two rays across the sample, to the left and to the right, as Look walks each: the points
 // at one distance either side share their offsets from the sample (x - d uy and y + d ux to the
-// right, x + d uy and y - d ux to the left, as Look's -d gives them exactly).
+// right, x + d uy and y - d ux to the left, as Look's -d gives them exactly), and where the
+// processor has SSE2 the four coordinates are rounded at once.
 template <typename Black>
 void LookBothSides(const Black& black, const Sample& s, double limit, double step,
                    double whiteEnds, Ray& left, Ray& right) {
@@ -153,6 +180,19 @@ void LookBothSides(const Black& black, const Sample& s, double limit, double ste
   RayPixel* leftNext = leftFirst;
   RayPixel* rightNext = rightFirst;
   bool leftOn = true, rightOn = true;
+#if defined(__SSE2__)
+  const __m128d centre = _mm_set_pd(s.y, s.x), way = _mm_set_pd(-s.ux, s.uy);
+  alignas(16) std::int32_t pixels[4];  // the right ray's x and y, then the left's
+  for (double d = 0; d <= limit && (leftOn || rightOn); d += step) {
+    const __m128d offset = _mm_mul_pd(_mm_set1_pd(d), way);
+    _mm_store_si128(reinterpret_cast<__m128i*>(pixels),
+                    RoundToPixels(_mm_sub_pd(centre, offset), _mm_add_pd(centre, offset)));
+    if (rightOn)
+      rightOn = RayStep(black, {pixels[0], pixels[1]}, d, whiteEnds, rightFirst, rightNext);
+    if (leftOn)
+      leftOn = RayStep(black, {pixels[2], pixels[3]}, d, whiteEnds, leftFirst, leftNext);
+  }
+#else
   for (double d = 0; d <= limit && (leftOn || rightOn); d += step) {
     const double across = d * s.uy, down = d * s.ux;
     if (rightOn)
@@ -162,6 +202,7 @@ void LookBothSides(const Black& black, const Sample& s, double limit, double ste
       leftOn = RayStep(black, {RoundToPixel(s.x + across), RoundToPixel(s.y - down)}, d,
                        whiteEnds, leftFirst, leftNext);
   }
+#endif
   left.Finish(leftNext);
   right.Finish(rightNext);
 }

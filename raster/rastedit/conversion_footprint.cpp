@@ -116,7 +116,10 @@ constexpr double kStrayLongest = 12.0;
 // as any line does; but a line straying off the ink meets such a line in a wedge also where it
 // forks off a stroke to cross to a stroke touching it (a pair at a slant a pixel apart): there
 // ink runs on past the tip, while a wave's crest ends there. So with a line on its stroke an arm
-// makes a wedge only where no ink runs on past the tip.
+// makes a wedge only where no ink runs on past the tip. A swing's two sides part by the angle
+// whose half has the tangent of the crests' spacing over the swing's height: under kTurnAngle
+// for a swing more than about 1.7 times as high as its crests lie apart (a noisy signal's
+// shallower swings among steep ones); a wider crest leaves its sides apart on their own strokes.
 constexpr double kFollowOff = 1.0;
 // A scan takes pixels out of a stroke a pixel or two wide: the stroke following a line may break
 // for up to kFollowHole pixels (counted in the stroke's pixel steps, a diagonal step one pixel,
@@ -131,7 +134,7 @@ constexpr double kFollowHole = 2.0;
 constexpr double kHoleTouch = 1.5;
 constexpr double kFollowEnds = 2.0;
 constexpr double kTurnEnds = 1.5;
-constexpr double kTurnAngle = std::numbers::pi / 6;
+constexpr double kTurnAngle = std::numbers::pi / 3;
 constexpr double kWedgeSide = 0.5;
 constexpr double kWedgeTip = 0.25;
 // Arms are looked up by cells of the page this many pixels square (more than kTurnEnds).

@@ -84,15 +84,16 @@ Staying StayingOf(const BitPicture& page, const Erasure& e) {
 // Pens of 0.1 to 0.2 mm, the paper between the crests 0.01 to 0.02 in, swings 0.06 to 0.2 in
 // high, a clean scan and two ragged ones at each resolution. The share of the written length
 // whose ink stays, over the family, was 4.5 / 8.9 / 5.6 / 2.8 / 2.0 % at 150 / 200 / 300 / 450 /
-// 600 dpi: a side ending short of its crest made no wedge with the side beside it, its tip
+// 600 dpi: a side ending short of its crest made no wedge with the side beside it (its tip was
 // measured to that side's end rather than its line, and a pixel and a half off it at most
-// whatever the pens. Now 4.3 / 7.3 / 2.9 / 1.3 / 1.2 %. Below 300 dpi a 0.1 mm pen spans less
-// than a pixel and its scan breaks into dots that no line follows.
+// whatever the pens), nor did the sides of the shallower swings. Now 3.8 / 5.9 / 2.4 / 1.3 /
+// 1.2 %. Below 300 dpi a 0.1 mm pen spans less than a pixel and its scan breaks into dots that
+// no line follows.
 TEST(NoisySignalPlot, LinesOverADenseThinSignalTakeTheirInkAtEveryResolution) {
   struct Resolution {
     double dpi, most;  // the family's share of written length whose ink stays, at most
   };
-  for (const Resolution r : {Resolution{150, 0.045}, Resolution{200, 0.075}, Resolution{300, 0.03},
+  for (const Resolution r : {Resolution{150, 0.04}, Resolution{200, 0.065}, Resolution{300, 0.028},
                              Resolution{450, 0.015}, Resolution{600, 0.015}}) {
     Staying all;
     for (const double pen : {0.1 * kMillimetre, 0.15 * kMillimetre, 0.2 * kMillimetre}) {

@@ -105,19 +105,25 @@ constexpr double kStrayLongest = 12.0;
 // nothing, leaving the wave in the image under its lines. Such a line is an arm of a turn when
 // a thin stroke follows its body (see kFollowEnds), within kFollowOff pixels of its centre-line,
 // each run of the stroke's ink across the line touching the last (a line crossing from one
-// stroke to another jumps over the white gap between them). Two such arms are the two sides of a wedge when their
-// directions differ by less than kTurnAngle, an end of one (the tip) lies within kTurnEnds pixels
-// of the other's centre-line, the other runs on from there alongside the first for kWedgeSide of
-// the first's length or more, the first is kWedgeSide of the other's length or more, and the
-// other runs back beyond the tip for kWedgeTip of its length at most: then each takes the stroke
-// it follows. Otherwise an arm still takes nothing: recognition also joins pieces of two close
-// parallel strokes into lines that follow ink bridging the gap, and a line crossing from one
-// stroke to the other meets the line along the first far from that line's end, or is far
-// shorter. The other side may be a line recognition put on its stroke, which takes that stroke
+// stroke to another jumps over the white gap between them). Two such arms are the two sides of
+// a wedge when their directions differ by less than kTurnAngle, an end of one (the tip) lies
+// within their two half pens of the other's centre-line (the two strokes merge into the crest
+// there; never less than kTurnEnds pixels, the rounding of a thin pen's ends), measured to the
+// line the other runs on where it ends short of the tip alongside the half of the first nearer
+// it (recognition ends a wave's sides some pens short of a crest's tip), the other runs on from
+// there alongside the first for kWedgeSide of the first's length or more, the first is
+// kWedgeSide of the other's length or more, and the other runs back beyond the tip for
+// kWedgeTip of its length at most: then each takes the stroke it follows. Otherwise an arm still
+// takes nothing: recognition also joins pieces of two close parallel strokes into lines that
+// follow ink bridging the gap, and a line crossing from one stroke to the other meets the line
+// along the first far from that line's end, or is far shorter. The other side may be a line recognition put on its stroke, which takes that stroke
 // as any line does; but a line straying off the ink meets such a line in a wedge also where it
 // forks off a stroke to cross to a stroke touching it (a pair at a slant a pixel apart): there
 // ink runs on past the tip, while a wave's crest ends there. So with a line on its stroke an arm
-// makes a wedge only where no ink runs on past the tip.
+// makes a wedge only where no ink runs on past the tip. A swing's two sides part by the angle
+// whose half has the tangent of the crests' spacing over the swing's height: under kTurnAngle
+// for a swing more than about 1.7 times as high as its crests lie apart (a noisy signal's
+// shallower swings among steep ones); a wider crest leaves its sides apart on their own strokes.
 constexpr double kFollowOff = 1.0;
 // A scan takes pixels out of a stroke a pixel or two wide: the stroke following a line may break
 // for up to kFollowHole pixels (counted in the stroke's pixel steps, a diagonal step one pixel,
@@ -132,7 +138,7 @@ constexpr double kFollowHole = 2.0;
 constexpr double kHoleTouch = 1.5;
 constexpr double kFollowEnds = 2.0;
 constexpr double kTurnEnds = 1.5;
-constexpr double kTurnAngle = std::numbers::pi / 6;
+constexpr double kTurnAngle = std::numbers::pi / 3;
 constexpr double kWedgeSide = 0.5;
 constexpr double kWedgeTip = 0.25;
 // A stroke's rays read the selection's pixels from a copy about this many samples at a time
@@ -1194,12 +1200,19 @@ bool ConversionFootprint::Wedge(const Arm& a, const Arm& b) const {
   if (length < kWedgeSide * other) return false;
   for (const bool first : {true, false}) {
     const double x = first ? a.x0 : a.x1, y = first ? a.y0 : a.y1;
-    if (!(ToSegment(x, y, b.x0, b.y0, b.x1, b.y1) <= kTurnEnds)) continue;
     // Along `a` from the tip: how far each end of `b` lies.
     const double ux = ((first ? a.x1 : a.x0) - x) / length;
     const double uy = ((first ? a.y1 : a.y0) - y) / length;
     const double ahead0 = (b.x0 - x) * ux + (b.y0 - y) * uy;
     const double ahead1 = (b.x1 - x) * ux + (b.y1 - y) * uy;
+    // A side ending short of the crest, alongside the half of `a` nearer the tip, is measured
+    // by the line it runs on; one starting farther on is no side of this crest.
+    const double near = std::min(ahead0, ahead1);
+    const bool shortOfTip = near >= 0 && near <= (1 - kWedgeSide) * length && other > 0;
+    const double off =
+        shortOfTip ? std::fabs((x - b.x0) * (b.y1 - b.y0) - (y - b.y0) * (b.x1 - b.x0)) / other
+                   : ToSegment(x, y, b.x0, b.y0, b.x1, b.y1);
+    if (!(off <= std::max(kTurnEnds, a.halfWidth + b.halfWidth))) continue;
     if (!(std::max(ahead0, ahead1) >= kWedgeSide * length &&
           -std::min(ahead0, ahead1) <= kWedgeTip * other))
       continue;

@@ -246,13 +246,26 @@ bool StrokeOfShapeLeftWhole(const R2vPrimitive& p, const TPicture* scanned, cons
   return 2 * ofLetter > inked;
 }
 
-// Drops the short strokes that stand for part of a letter left whole.
-void DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
-  const Registered bodies = Made<Registered>(rastAllocRegisterImage(scanned));
-  const Registered solids = Made<Registered>(rastAllocRegisterImage(scanned));
+// The bodies and solids of every primitive written, the scanned picture's size.
+struct Bodies {
+  Registered bodies, solids;
+};
+
+Bodies DrawnBodies(const std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
+  Bodies drawn{Made<Registered>(rastAllocRegisterImage(scanned)),
+               Made<Registered>(rastAllocRegisterImage(scanned))};
   for (const R2vPrimitive& p : primitives) {
-    if (p.kind != 0) Drawn(DrawEntityBody(bodies.get(), solids.get(), p.kind, p.data) != 0);
+    if (p.kind != 0) Drawn(DrawEntityBody(drawn.bodies.get(), drawn.solids.get(), p.kind, p.data) != 0);
   }
+  return drawn;
+}
+
+// Drops the short strokes that stand for part of a letter left whole, deciding by `drawn` (the
+// bodies and solids of `primitives` as they are); whether it dropped any.
+bool DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scanned, const Bodies& drawn) {
+  const Registered& bodies = drawn.bodies;
+  const Registered& solids = drawn.solids;
+  bool dropped = false;
   std::vector<std::size_t> shortStrokes;
   for (std::size_t i = 0; i < primitives.size(); ++i) {
     if (primitives[i].kind != 0 && PenOf(primitives[i]) > 0 && Short(primitives[i], DrawingMeasuresOf(scanned)))
@@ -267,8 +280,11 @@ void DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scann
   }
   for (const std::size_t i : shortStrokes) {
     const auto ofLetter = [&](std::int64_t x, std::int64_t y) { return letters.At(x, y); };
-    if (StrokeOfShapeLeftWhole(primitives[i], scanned, ofLetter)) primitives[i].kind = 0;
+    if (!StrokeOfShapeLeftWhole(primitives[i], scanned, ofLetter)) continue;
+    primitives[i].kind = 0;
+    dropped = true;
   }
+  return dropped;
 }
 
 // Pixels of a picture met by a walk, a bit each, in tiles made only where the walk goes.
@@ -404,18 +420,12 @@ bool SamePixels(const TPicture* a, const TPicture* b) {
 
 // Drops the strokes, of any length, that stand for part of a beam, a clef, a brace or a large
 // letter left whole, decided as erasing decides it by the entities' bodies and solids, in a box
-// about each such shape. Dropping a stroke can leave another shape it helped draw undrawn, whose
-// strokes then go in turn.
-void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
-  std::vector<Region> regions;
-  {
-    const Registered bodies = Made<Registered>(rastAllocRegisterImage(scanned));
-    const Registered solids = Made<Registered>(rastAllocRegisterImage(scanned));
-    for (const R2vPrimitive& p : primitives) {
-      if (p.kind != 0) Drawn(DrawEntityBody(bodies.get(), solids.get(), p.kind, p.data) != 0);
-    }
-    regions = RegionsOfLargeCores(primitives, scanned, bodies.get());
-  }
+// about each such shape, starting from `drawn` (the bodies and solids of `primitives` as they
+// are). Dropping a stroke can leave another shape it helped draw undrawn, whose strokes then go
+// in turn.
+void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* scanned, Bodies drawn) {
+  std::vector<Region> regions = RegionsOfLargeCores(primitives, scanned, drawn.bodies.get());
+  drawn = {};
   if (regions.empty()) return;
   // Only the strokes reaching into a box matter to its shapes.
   const auto reaches = [&](const R2vPrimitive& p) {
@@ -483,6 +493,9 @@ void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* s
 
 void r2vDropStrokesOfShapesLeftWhole(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
   if (scanned == nullptr || scanned->columns == 0 || scanned->rows == 0) return;
-  DropStrokesOfLetters(primitives, scanned);
-  DropStrokesOfLargeShapes(primitives, scanned);
+  // Drawing every entity's body is the costly part of both steps: the pictures are drawn again
+  // only where the letters' step dropped a stroke.
+  Bodies drawn = DrawnBodies(primitives, scanned);
+  if (DropStrokesOfLetters(primitives, scanned, drawn)) drawn = DrawnBodies(primitives, scanned);
+  DropStrokesOfLargeShapes(primitives, scanned, std::move(drawn));
 }

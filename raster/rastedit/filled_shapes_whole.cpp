@@ -297,9 +297,16 @@ bool ReadInk(const TPicture* selection, int top, int rows, Window& w) {
       std::memcpy(bytes, &word, sizeof word);
       for (std::uint32_t b = 0; b < end; b += 8) {
         const ColumnBytes& eight = kColumnBytes[bytes[b / 8]];
-        const std::size_t count = std::min<std::uint32_t>(8, end - b);
-        std::memcpy(line + t * kTileSide + b, eight.data(), count);
-        std::memcpy(depthLine + t * kTileSide + b, eight.data(), count);
+        std::uint8_t* const inkAt = line + t * kTileSide + b;
+        std::uint8_t* const depthAt = depthLine + t * kTileSide + b;
+        // All but the picture's last byte of columns are whole: eight bytes, one store each.
+        if (end - b >= 8) {
+          std::memcpy(inkAt, eight.data(), 8);
+          std::memcpy(depthAt, eight.data(), 8);
+          continue;
+        }
+        std::memcpy(inkAt, eight.data(), end - b);
+        std::memcpy(depthAt, eight.data(), end - b);
       }
     }
     w.rowWords.push_back(w.inkWords.size());

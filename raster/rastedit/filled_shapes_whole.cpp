@@ -570,7 +570,9 @@ void Claims(Window& w) {
     d = d >= w.measures.filledDepth ? std::uint8_t(d + 1) : 1;
   });
   // Pixel (x, y) takes the claims of its neighbours (x + dx, y), (x + dx, y + dy), (x, y + dy)
-  // and (x - dx, y + dy), in that order; beyond the spans the depths stand unchanged.
+  // and (x - dx, y + dy), in that order. Beyond the cores' reach the depths stand unchanged, at
+  // 1 or 0 (every core pixel lies within its core's reach), and no claim takes those: only the
+  // window's edges bound the neighbours read.
   const auto spread = [&w](int x, int y, int dx, int dy) {
     const std::size_t i = w.at(x, y);
     std::uint8_t& claim = w.depth[i];
@@ -578,15 +580,13 @@ void Claims(Window& w) {
       const std::size_t j = w.at(nx, ny);
       if (w.depth[j] > claim + 1) claim = std::uint8_t(w.depth[j] - 1), w.owner[i] = w.owner[j];
     };
-    const auto within = [&w](int nx, int ny) {
-      return nx >= w.from[std::size_t(ny)] && nx <= w.to[std::size_t(ny)];
-    };
-    if (within(x + dx, y)) take(x + dx, y);
+    const bool ahead = x + dx >= 0 && x + dx < w.columns, behind = x - dx >= 0 && x - dx < w.columns;
+    if (ahead) take(x + dx, y);
     const int ny = y + dy;
     if (ny < 0 || ny >= w.rows) return;
-    if (within(x + dx, ny)) take(x + dx, ny);
-    if (within(x, ny)) take(x, ny);
-    if (within(x - dx, ny)) take(x - dx, ny);
+    if (ahead) take(x + dx, ny);
+    take(x, ny);
+    if (behind) take(x - dx, ny);
   };
   EachSetInReach(w, w.depth, [&](int x, int y) { spread(x, y, -1, -1); });
   EachSetInReachBackward(w, w.depth, [&](int x, int y) { spread(x, y, 1, 1); });

@@ -272,16 +272,28 @@ bool DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scann
       shortStrokes.push_back(i);
   }
   LettersLeftWhole letters(scanned, bodies.get(), solids.get());
+  // The ink under each stroke's pen, sample by sample, as found while following the pieces: a
+  // stroke is judged on the same pixels once every letter is known (strokes[k]'s are
+  // under[from[k]] .. under[from[k + 1] - 1]).
+  std::vector<Pixel> under;
+  std::vector<std::size_t> from(1, 0);
   for (const std::size_t i : shortStrokes) {
     const double half = PenOf(primitives[i]) / 2;
     AlongCentreLine(primitives[i], [&](const Sample& s) {
-      InkAcross(scanned, s, half, [&](std::int64_t x, std::int64_t y) { letters.Visit(x, y); });
+      InkAcross(scanned, s, half, [&](std::int64_t x, std::int64_t y) {
+        letters.Visit(x, y);
+        under.emplace_back(x, y);
+      });
     });
+    from.push_back(under.size());
   }
-  for (const std::size_t i : shortStrokes) {
-    const auto ofLetter = [&](std::int64_t x, std::int64_t y) { return letters.At(x, y); };
-    if (!StrokeOfShapeLeftWhole(primitives[i], scanned, ofLetter)) continue;
-    primitives[i].kind = 0;
+  // As StrokeOfShapeLeftWhole: more than half of the samples whose pen covers ink lie on a
+  // letter left whole.
+  for (std::size_t k = 0; k < shortStrokes.size(); ++k) {
+    const auto first = under.begin() + std::ptrdiff_t(from[k]), end = under.begin() + std::ptrdiff_t(from[k + 1]);
+    const auto ofLetter = std::count_if(first, end, [&](const Pixel& q) { return letters.At(q.first, q.second); });
+    if (2 * ofLetter <= end - first) continue;
+    primitives[shortStrokes[k]].kind = 0;
     dropped = true;
   }
   return dropped;

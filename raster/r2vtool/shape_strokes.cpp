@@ -360,7 +360,7 @@ std::vector<Region> RegionsOfLargeCores(const std::vector<R2vPrimitive>& primiti
       ++pixels;
       beyond += !r2vInkAtPixel(bodies, std::uint32_t(px), std::uint32_t(py));
       return true;
-    });
+    }, measures.filledDepth);
     if (2 * (right - left) <= measures.largestShape && 2 * (bottom - top) <= measures.largestShape) return;
     if (8 * beyond <= pixels) return;
     regions.push_back({std::max<std::int64_t>(0, left - margin), std::max<std::int64_t>(0, top - margin),

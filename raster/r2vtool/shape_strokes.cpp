@@ -251,14 +251,25 @@ struct Bodies {
   Registered bodies, solids;
 };
 
-Bodies DrawnBodies(const std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
-  Bodies drawn{Made<Registered>(rastAllocRegisterImage(scanned)),
-               Made<Registered>(rastAllocRegisterImage(scanned))};
-  for (const R2vPrimitive& p : primitives) {
-    if (p.kind != 0) Drawn(DrawEntityBody(drawn.bodies.get(), drawn.solids.get(), p.kind, p.data) != 0);
-  }
-  return drawn;
+Bodies BlankBodies(TPicture* scanned) {
+  return {Made<Registered>(rastAllocRegisterImage(scanned)), Made<Registered>(rastAllocRegisterImage(scanned))};
 }
+
+Bodies CopyOf(const Bodies& drawn) {
+  return {Made<Registered>(CopyTPicture(drawn.bodies.get())), Made<Registered>(CopyTPicture(drawn.solids.get()))};
+}
+
+// Adds to `drawn` the bodies and solids of the primitives written that `chosen` holds for.
+template <typename Chosen>
+void DrawBodies(const std::vector<R2vPrimitive>& primitives, Bodies& drawn, Chosen chosen) {
+  for (const R2vPrimitive& p : primitives) {
+    if (p.kind != 0 && chosen(p))
+      Drawn(DrawEntityBody(drawn.bodies.get(), drawn.solids.get(), p.kind, p.data) != 0);
+  }
+}
+
+// Whether the primitive is a short stroke, which may stand for part of a letter.
+bool ShortStroke(const R2vPrimitive& p, const DrawingMeasures& m) { return PenOf(p) > 0 && Short(p, m); }
 
 // Drops the short strokes that stand for part of a letter left whole, deciding by `drawn` (the
 // bodies and solids of `primitives` as they are); whether it dropped any.
@@ -267,9 +278,9 @@ bool DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scann
   const Registered& solids = drawn.solids;
   bool dropped = false;
   std::vector<std::size_t> shortStrokes;
+  const DrawingMeasures measures = DrawingMeasuresOf(scanned);
   for (std::size_t i = 0; i < primitives.size(); ++i) {
-    if (primitives[i].kind != 0 && PenOf(primitives[i]) > 0 && Short(primitives[i], DrawingMeasuresOf(scanned)))
-      shortStrokes.push_back(i);
+    if (primitives[i].kind != 0 && ShortStroke(primitives[i], measures)) shortStrokes.push_back(i);
   }
   LettersLeftWhole letters(scanned, bodies.get(), solids.get());
   // The ink under each stroke's pen, sample by sample, as found while following the pieces: a
@@ -505,9 +516,19 @@ void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* s
 
 void r2vDropStrokesOfShapesLeftWhole(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
   if (scanned == nullptr || scanned->columns == 0 || scanned->rows == 0) return;
-  // Drawing every entity's body is the costly part of both steps: the pictures are drawn again
-  // only where the letters' step dropped a stroke.
-  Bodies drawn = DrawnBodies(primitives, scanned);
-  if (DropStrokesOfLetters(primitives, scanned, drawn)) drawn = DrawnBodies(primitives, scanned);
+  // Drawing every entity's body is the costly part of both steps, and the letters' step drops
+  // only short strokes: the others' bodies (the long lines, most of the drawing) are drawn once
+  // for both, the short strokes' again only where a stroke went.
+  const DrawingMeasures measures = DrawingMeasuresOf(scanned);
+  const auto shortStroke = [&](const R2vPrimitive& p) { return ShortStroke(p, measures); };
+  Bodies lasting = BlankBodies(scanned);
+  DrawBodies(primitives, lasting, [&](const R2vPrimitive& p) { return !shortStroke(p); });
+  Bodies drawn = CopyOf(lasting);
+  DrawBodies(primitives, drawn, shortStroke);
+  if (DropStrokesOfLetters(primitives, scanned, drawn)) {
+    drawn = std::move(lasting);
+    DrawBodies(primitives, drawn, shortStroke);
+  }
+  lasting = {};
   DropStrokesOfLargeShapes(primitives, scanned, std::move(drawn));
 }

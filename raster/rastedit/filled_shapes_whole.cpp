@@ -61,8 +61,9 @@ struct InkBits {
   int words = 0;  // per row
   std::vector<std::uint64_t> rows;
   std::vector<std::size_t> held;
-  // Scratch: each held word's pixels one step deeper.
-  std::vector<std::uint64_t> deeper;
+  // Scratch: each held word's pixels one step deeper, and those whose left and right
+  // neighbours are ink too.
+  std::vector<std::uint64_t> deeper, across;
   std::uint64_t* row(int y) { return rows.data() + std::size_t(y) * std::size_t(words); }
 };
 
@@ -388,10 +389,27 @@ bool Erode(InkBits& b, int rowCount) {
     const std::uint64_t right = r[j] >> 1 | (j + 1 < b.words ? r[j + 1] << 63 : 0);
     return r[j] & left & right;
   };
-  for (std::size_t k = 0; k < b.held.size(); ++k) {
-    const int y = int(b.held[k] / std::size_t(b.words)), j = int(b.held[k] % std::size_t(b.words));
-    b.deeper[k] = across(y - 1, j) & across(y, j) & across(y + 1, j);
-    any = any || b.deeper[k] != 0;
+  // Each held word's row is read once; a word not held is 0, and so is what it gives. The held
+  // words of the rows above and below are found walking the list alongside, since it is in
+  // index order.
+  const std::size_t count = b.held.size(), words = std::size_t(b.words);
+  const std::size_t end = std::size_t(rowCount) * words;
+  b.across.resize(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    b.across[k] = across(int(b.held[k] / words), int(b.held[k] % words));
+  }
+  const auto heldAcross = [&](std::size_t& from, std::size_t at) -> std::uint64_t {
+    while (from < count && b.held[from] < at) ++from;
+    return from < count && b.held[from] == at ? b.across[from] : 0;
+  };
+  std::size_t above = 0, below = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t at = b.held[k];
+    std::uint64_t deeper = b.across[k];
+    if (deeper != 0) deeper &= at >= words ? heldAcross(above, at - words) : 0;
+    if (deeper != 0) deeper &= at + words < end ? heldAcross(below, at + words) : 0;
+    b.deeper[k] = deeper;
+    any = any || deeper != 0;
   }
   return any;
 }

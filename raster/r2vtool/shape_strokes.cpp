@@ -246,7 +246,7 @@ bool StrokeOfShapeLeftWhole(const R2vPrimitive& p, const TPicture* scanned, cons
   return 2 * ofLetter > inked;
 }
 
-// The bodies and solids of every primitive written, the scanned picture's size.
+// Bodies and solids of primitives written (DrawEntityBody), the scanned picture's size.
 struct Bodies {
   Registered bodies, solids;
 };
@@ -284,7 +284,7 @@ bool DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scann
   }
   LettersLeftWhole letters(scanned, bodies.get(), solids.get());
   // The ink under each stroke's pen, sample by sample, as found while following the pieces: a
-  // stroke is judged on the same pixels once every letter is known (strokes[k]'s are
+  // stroke is judged on the same pixels once every letter is known (shortStrokes[k]'s are
   // under[from[k]] .. under[from[k + 1] - 1]).
   std::vector<Pixel> under;
   std::vector<std::size_t> from(1, 0);

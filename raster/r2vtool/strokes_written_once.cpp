@@ -207,10 +207,11 @@ bool Stub(const Body& body) {
 }
 
 // Whether `stub` (see Stub) lies on the ink of a stroke written through it (its ends and middle
-// within that stroke's half pen, beside its centre-line), and the erases of the strokes of a
-// drawing about it (`strokes`) take all the ink its own erase would but for a ragged row along
-// it: its ink stands in the drawing already, and writing it puts a second entity over that
-// stroke. A stub holding ink of its own (a dot on a staff line, a head's blob) stays, and so does
+// within that stroke's half pen, beside its centre-line), and the erases of the straight strokes
+// of a drawing about it (`strokes`) take all the ink its own erase would but for a ragged row
+// along it: its ink stands in the drawing already, and writing it puts a second entity over that
+// stroke. Arcs take no part: a small ring round a pin-hole is often left whole by the erasing,
+// and a stub on it holds ink the ring's erase would not take. A stub holding ink of its own (a dot on a staff line, a head's blob) stays, and so does
 // a joint between two strokes meeting end to end, which no stroke runs through.
 bool StubOnStrokes(const Body& stub, const std::vector<const Body*>& strokes,
                    const TPicture* picture) {
@@ -327,15 +328,16 @@ void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives, const TPicture* 
       }
     }
   }
-  // The strokes of a drawing still written whose bodies reach the cells of body i's ends and
-  // middle.
+  // The straight strokes of a drawing still written whose bodies reach the cells of body i's ends
+  // and middle.
   std::vector<const Body*> about;
   const auto strokesAbout = [&](std::size_t i) -> const std::vector<const Body*>& {
     about.clear();
     const Body& body = bodies[i];
     for (const R2vPoint& p : {body.a, body.At(body.steps / 2), body.b}) {
       for (const std::size_t j : cells[cellOf(p.x, p.y)]) {
-        if (j == i || primitives[j].kind == 0 || !StrokeOfADrawing(bodies[j])) continue;
+        if (j == i || primitives[j].kind == 0 || bodies[j].arc || !StrokeOfADrawing(bodies[j]))
+          continue;
         if (std::find(about.begin(), about.end(), &bodies[j]) == about.end())
           about.push_back(&bodies[j]);
       }

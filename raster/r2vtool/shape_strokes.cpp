@@ -406,7 +406,7 @@ bool SamePixels(const TPicture* a, const TPicture* b) {
 // letter left whole, decided as erasing decides it by the entities' bodies and solids, in a box
 // about each such shape. Dropping a stroke can leave another shape it helped draw undrawn, whose
 // strokes then go in turn.
-void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
+bool DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
   std::vector<Region> regions;
   {
     const Registered bodies = Made<Registered>(rastAllocRegisterImage(scanned));
@@ -416,7 +416,7 @@ void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* s
     }
     regions = RegionsOfLargeCores(primitives, scanned, bodies.get());
   }
-  if (regions.empty()) return;
+  if (regions.empty()) return false;
   // Only the strokes reaching into a box matter to its shapes.
   const auto reaches = [&](const R2vPrimitive& p) {
     const Box b = BoxOf(p);
@@ -442,6 +442,7 @@ void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* s
     }
     return false;
   };
+  bool any = false;
   for (bool dropped = true; dropped;) {
     const Registered bodies = Made<Registered>(rastAllocRegisterImage(scanned));
     const Registered solids = Made<Registered>(rastAllocRegisterImage(scanned));
@@ -474,9 +475,10 @@ void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* s
       R2vPrimitive& p = primitives[i];
       if (p.kind == 0 || !StrokeOfShapeLeftWhole(p, scanned, onShape)) continue;
       p.kind = 0;
-      dropped = true;
+      dropped = any = true;
     }
   }
+  return any;
 }
 
 }  // namespace
@@ -484,5 +486,6 @@ void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* s
 void r2vDropStrokesOfShapesLeftWhole(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
   if (scanned == nullptr || scanned->columns == 0 || scanned->rows == 0) return;
   DropStrokesOfLetters(primitives, scanned);
-  DropStrokesOfLargeShapes(primitives, scanned);
+  // A letter whose strokes went with a large shape they helped draw may be left whole in turn.
+  if (DropStrokesOfLargeShapes(primitives, scanned)) DropStrokesOfLetters(primitives, scanned);
 }

@@ -445,11 +445,11 @@ bool SamePixels(const TPicture* a, const TPicture* b) {
 // letter left whole, decided as erasing decides it by the entities' bodies and solids, in a box
 // about each such shape, starting from `drawn` (the bodies and solids of `primitives` as they
 // are). Dropping a stroke can leave another shape it helped draw undrawn, whose strokes then go
-// in turn.
-void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* scanned, Bodies drawn) {
+// in turn. Whether it dropped any.
+bool DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* scanned, Bodies drawn) {
   std::vector<Region> regions = RegionsOfLargeCores(primitives, scanned, drawn.bodies.get());
   drawn = {};
-  if (regions.empty()) return;
+  if (regions.empty()) return false;
   // Only the strokes reaching into a box matter to its shapes.
   const auto reaches = [&](const R2vPrimitive& p) {
     const Box b = BoxOf(p);
@@ -475,6 +475,7 @@ void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* s
     }
     return false;
   };
+  bool any = false;
   for (bool dropped = true; dropped;) {
     const Registered bodies = Made<Registered>(rastAllocRegisterImage(scanned));
     const Registered solids = Made<Registered>(rastAllocRegisterImage(scanned));
@@ -507,9 +508,10 @@ void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* s
       R2vPrimitive& p = primitives[i];
       if (p.kind == 0 || !StrokeOfShapeLeftWhole(p, scanned, onShape)) continue;
       p.kind = 0;
-      dropped = true;
+      dropped = any = true;
     }
   }
+  return any;
 }
 
 }  // namespace
@@ -530,5 +532,10 @@ void r2vDropStrokesOfShapesLeftWhole(std::vector<R2vPrimitive>& primitives, TPic
     DrawBodies(primitives, drawn, shortStroke);
   }
   lasting = {};
-  DropStrokesOfLargeShapes(primitives, scanned, std::move(drawn));
+  // A letter whose strokes went with a large shape they helped draw may be left whole in turn.
+  if (DropStrokesOfLargeShapes(primitives, scanned, std::move(drawn))) {
+    Bodies left = BlankBodies(scanned);
+    DrawBodies(primitives, left, [](const R2vPrimitive&) { return true; });
+    DropStrokesOfLetters(primitives, scanned, left);
+  }
 }

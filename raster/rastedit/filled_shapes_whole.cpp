@@ -499,6 +499,13 @@ bool Large(const Core& c, const DrawingMeasures& m) {
   return c.rightmost - c.leftmost > m.largestShape || c.bottom - c.top > m.largestShape;
 }
 
+// Whether the shape's core spans more than half largestShape (8/75 in): a large shape's core a
+// pin-hole split, or a heavy capital's, whose neighbours touching it join it into a piece of ink
+// larger than a letter.
+bool SpansHalfTheLargest(const Core& c, const DrawingMeasures& m) {
+  return 2 * (c.rightmost - c.leftmost) > m.largestShape || 2 * (c.bottom - c.top) > m.largestShape;
+}
+
 // Gathers the core whose first pixel in row order is `start` (numbered `index`), naming each of
 // its pixels' owner.
 Core GrowCore(const TPicture* picture, const TPicture* solids, Window& w, std::size_t start,
@@ -915,12 +922,12 @@ BandOutcome KeepShapesOfBand(const TPicture* selection, TPicture* footprint, con
     c.drawn = c.paint == 1;
   }
   const bool anyKept = KeepPiecesNothingDraws(bodies, cores, w);
-  // Each shape's pixels are set or cleared in runs along the rows; a large shape left whole is
-  // marked too.
+  // Each shape's pixels are set or cleared in runs along the rows; a shape left whole whose core
+  // spans more than half largestShape is marked too.
   const auto mark = [&](std::size_t i) {
     if (w.depth[i] < 2) return -1;
     const Core& c = cores[std::size_t(w.owner[i])];
-    if (c.paint == 0 && c.large && largeLeftWhole != nullptr) return 2;
+    if (c.paint == 0 && SpansHalfTheLargest(c, w.measures) && largeLeftWhole != nullptr) return 2;
     return anyKept && w.kept[i] ? 0 : c.paint;
   };
   for (int y = 0; y < w.rows; ++y) {

@@ -38,9 +38,8 @@ void RepointEnds(VrRecord* link, const VrRecord* gone, VrRecord* keep) {
   if (link->link.end_junction == gone) link->link.end_junction = keep;
 }
 
-// A compound whose pieces all collapsed away still ends at its junction though no reference there
-// leads to it: it follows the merge as well, so nothing names the junction once it is freed.
-// Every compound is looked at, each on its own, so the order they are met in does not matter.
+// The compounds of the database, held while a CompoundsHeldForMerges lives (compoundHolders of
+// them).
 HeldScan& Compounds() {
   static HeldScan compounds((1u << kVrJoinedLine) | (1u << kVrJoinedStroke) | (1u << kVrJoinedArc) |
                             (1u << kVrJoinedCircle));
@@ -48,6 +47,9 @@ HeldScan& Compounds() {
 }
 int compoundHolders = 0;
 
+// A compound whose pieces all collapsed away still ends at its junction though no reference there
+// leads to it: it follows the merge as well, so nothing names the junction once it is freed.
+// Every compound is looked at, each on its own, so the order they are met in does not matter.
 void RepointCompoundEnds(const VrRecord* gone, VrRecord* keep) {
   if (compoundHolders > 0) {
     for (VrRecord* compound : Compounds().Current()) RepointEnds(compound, gone, keep);

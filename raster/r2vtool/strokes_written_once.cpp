@@ -186,14 +186,9 @@ bool ArcOnLinesStroke(const Body& arc, const Body& line, const TPicture* picture
 // Whether the body runs more than kStrokePens of its own pens: a stroke of a drawing.
 bool StrokeOfADrawing(const Body& body) { return body.length > kStrokePens * body.pen; }
 
-// Whether `p` lies on `body`'s stroke beside its centre-line (within its half pen, across it
-// rather than beyond an end).
+// Whether `p` lies on the straight `body`'s stroke beside its centre-line (within its half pen,
+// across it rather than beyond an end).
 bool RunsThrough(const Body& body, R2vPoint p) {
-  if (body.arc) {
-    return Turn(body.startAngle, AngleOf(body.centre, p)) <= body.sweep &&
-           std::fabs(std::hypot(p.x - body.centre.x, p.y - body.centre.y) - body.radius) <=
-               body.pen / 2;
-  }
   const R2vPoint along = (body.b - body.a) * (1 / body.length);
   const double t = Dot(p - body.a, along);
   return t >= 0 && t <= body.length && DistanceTo(body, p) <= body.pen / 2;
@@ -211,8 +206,9 @@ bool Stub(const Body& body) {
 // of a drawing about it (`strokes`) take all the ink its own erase would but for a ragged row
 // along it: its ink stands in the drawing already, and writing it puts a second entity over that
 // stroke. Arcs take no part: a small ring round a pin-hole is often left whole by the erasing,
-// and a stub on it holds ink the ring's erase would not take. A stub holding ink of its own (a dot on a staff line, a head's blob) stays, and so does
-// a joint between two strokes meeting end to end, which no stroke runs through.
+// and a stub on it holds ink the ring's erase would not take. A stub holding ink of its own (a
+// dot on a staff line, a head's blob) stays, and so does a joint between two strokes meeting end
+// to end, which no stroke runs through.
 bool StubOnStrokes(const Body& stub, const std::vector<const Body*>& strokes,
                    const TPicture* picture) {
   const R2vPoint middle = stub.At(stub.steps / 2);

@@ -116,11 +116,12 @@ constexpr double kStrayLongest = 12.0;
 // kWedgeTip of its length at most: then each takes the stroke it follows. Otherwise an arm still
 // takes nothing: recognition also joins pieces of two close parallel strokes into lines that
 // follow ink bridging the gap, and a line crossing from one stroke to the other meets the line
-// along the first far from that line's end, or is far shorter. The other side may be a line recognition put on its stroke, which takes that stroke
-// as any line does; but a line straying off the ink meets such a line in a wedge also where it
-// forks off a stroke to cross to a stroke touching it (a pair at a slant a pixel apart): there
-// ink runs on past the tip, while a wave's crest ends there. So with a line on its stroke an arm
-// makes a wedge only where no ink runs on past the tip. A swing's two sides part by the angle
+// along the first far from that line's end, or is far shorter. The other side may be a line
+// recognition put on its stroke, which takes that stroke as any line does; but a line straying
+// off the ink meets such a line in a wedge also where it forks off a stroke to cross to a stroke
+// touching it (a pair at a slant a pixel apart): there ink runs on past the tip, while a wave's
+// crest ends there. So with a line on its stroke an arm makes a wedge only where no ink runs on
+// past the tip. A swing's two sides part by the angle
 // whose half has the tangent of the crests' spacing over the swing's height: under kTurnAngle
 // for a swing more than about 1.7 times as high as its crests lie apart (a noisy signal's
 // shallower swings among steep ones); a wider crest leaves its sides apart on their own strokes.

@@ -83,7 +83,10 @@ TEST(MapDeterminism, SamePageSameOutputInOneProcessAndInAnother) {
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   const std::string file = testing::TempDir() + "map_determinism_" + std::to_string(getpid());
-  const std::string command = std::string(kOutputVariable) + "=" + file + " '" + self +
+  // The child must run the one test it is named, whatever shard this process was given.
+  const std::string command = std::string("env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS ") +
+                              "-u GTEST_SHARD_STATUS_FILE " + kOutputVariable + "=" + file +
+                              " '" + self +
                               "' --gtest_filter=MapDeterminism.WritesOneConversionWhenAsked" +
                               " > /dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);

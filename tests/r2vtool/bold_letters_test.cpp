@@ -14,6 +14,7 @@
 #include "tests/r2vtool/bold_lettering.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/ink_stays.h"
+#include "tests/r2vtool/written_twice.h"
 #include "tests/support/pbm_bridge.h"
 
 namespace r2vtool_bold_letters_test {
@@ -90,6 +91,39 @@ TEST_F(BoldLettersTest, ThinBoldLettersAtEveryResolutionWriteNoStrokeOverInkThat
     const Erasure e = ConvertAndErase(page, dpi, CommandSettings());
     EXPECT_EQ(e.conversion.answer, 0);
     EXPECT_EQ(OverInkThatStays(page, e), "") << dpi << " dpi" << (ragged ? ", ragged" : ", clean");
+  }
+}
+
+// The widest letter of bold_lettering::BoldLettering, inches: a B or a D of the heaviest pen.
+constexpr double kWidestLetterInches = 0.75 * (3.6 * 9 + 6) / bold_lettering::kGridStepsPerInch;
+
+// The erasure with only the lines longer than `pixels`.
+Erasure LinesLongerThan(Erasure e, double pixels) {
+  std::erase_if(e.conversion.entities, [&](const fidelity::Entity& en) {
+    return en.kind != 1 || !(written_twice::CentreLineOf(en).length > pixels);
+  });
+  return e;
+}
+
+// Bold capitals drawn in inches with pens of 0.5 to 1.15 mm, as a form is faxed (100 and 120 dpi)
+// or scanned coarsely (150 dpi), clean and ragged. There a pen is two to five pixels and the
+// touching letters of a word merge into one piece of ink with no filled shape's core, along whose
+// rims recognition may run a line across several letters ("DE8B" as the two edges of one band).
+// Erasing the letters stroke by stroke takes little of the ink under such a line: it is not
+// written, and the word stays as pixels.
+TEST_F(BoldLettersTest, LinesAcrossMergedBoldWordsAtFaxResolutionsAreNotWritten) {
+  struct Scan {
+    double dpi;
+    bool ragged;
+    unsigned seed;
+  };
+  for (const auto [dpi, ragged, seed] : {Scan{100, false, 13}, Scan{100, true, 13}, Scan{100, true, 5},
+                                         Scan{120, false, 13}, Scan{120, true, 13}, Scan{150, true, 13}}) {
+    const BitPicture page = bold_lettering::BoldLettering(dpi, seed, ragged);
+    const Erasure e = ConvertAndErase(page, dpi, CommandSettings());
+    EXPECT_EQ(e.conversion.answer, 0);
+    EXPECT_EQ(OverInkThatStays(page, LinesLongerThan(e, kWidestLetterInches * dpi)), "")
+        << dpi << " dpi" << (ragged ? ", ragged, seed " + std::to_string(seed) : ", clean");
   }
 }
 

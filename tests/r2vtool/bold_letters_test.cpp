@@ -97,10 +97,10 @@ TEST_F(BoldLettersTest, ThinBoldLettersAtEveryResolutionWriteNoStrokeOverInkThat
 // The widest letter of bold_lettering::BoldLettering, inches: a B or a D of the heaviest pen.
 constexpr double kWidestLetterInches = 0.75 * (3.6 * 9 + 6) / bold_lettering::kGridStepsPerInch;
 
-// The erasure with only the lines longer than `pixels`.
-Erasure LinesLongerThan(Erasure e, double pixels) {
+// The erasure with only the entities of `kind` longer than `pixels`.
+Erasure LongerThan(Erasure e, int kind, double pixels) {
   std::erase_if(e.conversion.entities, [&](const fidelity::Entity& en) {
-    return en.kind != 1 || !(written_twice::CentreLineOf(en).length > pixels);
+    return en.kind != kind || !(written_twice::CentreLineOf(en).length > pixels);
   });
   return e;
 }
@@ -122,7 +122,7 @@ TEST_F(BoldLettersTest, LinesAcrossMergedBoldWordsAtFaxResolutionsAreNotWritten)
     const BitPicture page = bold_lettering::BoldLettering(dpi, seed, ragged);
     const Erasure e = ConvertAndErase(page, dpi, CommandSettings());
     EXPECT_EQ(e.conversion.answer, 0);
-    EXPECT_EQ(OverInkThatStays(page, LinesLongerThan(e, kWidestLetterInches * dpi)), "")
+    EXPECT_EQ(OverInkThatStays(page, LongerThan(e, 1, kWidestLetterInches * dpi)), "")
         << dpi << " dpi" << (ragged ? ", ragged, seed " + std::to_string(seed) : ", clean");
   }
 }
@@ -146,6 +146,26 @@ TEST_F(BoldLettersTest, TouchingBoldLettersWriteNoStrokeOverInkThatStays) {
     const Erasure e = ConvertAndErase(page, dpi, CommandSettings());
     EXPECT_EQ(e.conversion.answer, 0);
     EXPECT_EQ(OverInkThatStays(page, e), "") << dpi << " dpi" << (ragged ? ", ragged" : ", clean");
+  }
+}
+
+// Heavy capitals (pens to 1.15 mm) touching, scanned ragged at 300 to 450 dpi with three seeds
+// of the scanner's edge: a C's core and the N's it touches join through a pin-hole into one core
+// spanning more than half the largest shape, which erasing leaves whole. The pass that drops the
+// strokes of shapes left whole reads the cores with the pin-holes filled as erasing does, so the
+// C's arc, running on ink that stays, is not written.
+TEST_F(BoldLettersTest, ArcsOfHeavyLettersJoinedThroughPinHolesAreNotWrittenOverInkThatStays) {
+  struct Scan {
+    double dpi;
+    unsigned seed;
+  };
+  for (const auto [dpi, seed] : {Scan{300, 21}, Scan{400, 13}, Scan{400, 21}, Scan{450, 5}, Scan{450, 13},
+                                 Scan{450, 21}}) {
+    const BitPicture page = bold_lettering::BoldLettering(dpi, seed);
+    const Erasure e = ConvertAndErase(page, dpi, CommandSettings());
+    EXPECT_EQ(e.conversion.answer, 0);
+    EXPECT_EQ(OverInkThatStays(page, LongerThan(e, 2, kWidestLetterInches * dpi / 2)), "")
+        << dpi << " dpi, seed " << seed;
   }
 }
 

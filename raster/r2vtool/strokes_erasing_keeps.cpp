@@ -417,6 +417,12 @@ bool DropStrokeOnLargePiece(std::vector<R2vPrimitive>& primitives, std::size_t s
 
 void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
   if (scanned == nullptr || scanned->columns == 0 || scanned->rows == 0) return;
+  // An arc whose centre-line runs between two strokes (two close arcs merged into one ragged
+  // band, traced as one arc between them) takes neither (conversion_footprint.h): it is not
+  // handed out, and both strokes stay as pixels.
+  for (R2vPrimitive& p : primitives) {
+    if ((p.kind & 15) == 2 && ArcTakesNoStroke(scanned, p.data)) p.kind = 0;
+  }
   const DrawingMeasures measures = DrawingMeasuresOf(scanned);
   // A pen is measured in whole pixels.
   const double boldPen = std::round(r2vPixelsOfInches(scanned, kBoldPenInches));

@@ -14,7 +14,9 @@
 // by every primitive reaching in, with filled shapes kept or taken whole as erasing the page
 // does where the ink about it holds a filled shape's core (a letter of a pen that holds one). A
 // dropped stroke may leave the letter it drew with its neighbours undrawn, which erasing then
-// leaves whole: the bold strokes beside it (on their ink or not) are judged in turn.
+// leaves whole: the bold strokes beside it (on their ink or not) are judged in turn. An arc of
+// any pen whose centre-line runs between two strokes (two close arcs a coarse scan merged into
+// one band) takes neither, and is not handed out either.
 #pragma once
 
 #include <vector>
@@ -23,7 +25,7 @@
 #include "raster/r2vtool/filled_shapes.h"
 
 // Drops (kind 0) the short lines, arcs and circles among `primitives` lying mostly on a letter of
-// `scanned` (the picture erasing will work on) whose ink erasing would not take. `scanned` is
-// only read; a picture that cannot be made throws std::bad_alloc, which ends the run as a memory
-// shortage.
+// `scanned` (the picture erasing will work on) whose ink erasing would not take, and the arcs
+// running between two strokes. `scanned` is only read; a picture that cannot be made throws
+// std::bad_alloc, which ends the run as a memory shortage.
 void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture* scanned);

@@ -388,14 +388,17 @@ bool InkAsDeepUnder(const Box& b, const TPicture* scanned, int deep) {
 // by every primitive reaching into the window, long lines too (the outline a stroke runs into
 // takes their junction's ink). Where the ink about it holds a filled shape's core (a letter of a
 // pen that holds one), the window is wide enough to hold that shape whole, and the filled shapes
-// are kept whole or taken whole as erasing the page keeps them; without one, erasing takes the
-// touching letters stroke by stroke, and a stroke recognition ran across several of them (along
-// the rims of a word merged into one piece) takes little of the ink under its pen.
+// are kept whole or taken whole as erasing the page keeps them. Without one, erasing takes the
+// touching letters stroke by stroke as recognition wrote them; only a stroke of a thick pen
+// (kThickPenInches, read at the picture's resolution) is judged there: at a fax's resolution such
+// a pen is too few pixels to hold a core, a word's heavy letters merge into one piece, and a stroke
+// recognition ran along its rims across several letters takes little of the ink under its pen.
 bool DropStrokeOnLargePiece(std::vector<R2vPrimitive>& primitives, std::size_t stroke,
                             const TPicture* scanned, const std::vector<std::pair<Box, std::size_t>>& reaches,
                             const DrawingMeasures& m) {
   const Box b = ReachOf(primitives[stroke]);
   const bool shapes = InkAsDeepUnder(b, scanned, m.filledDepth);
+  if (!shapes && PenOf(primitives[stroke]) < r2vPixelsOfInches(scanned, kThickPenInches)) return false;
   const std::int64_t margin = shapes ? FilledShapeMargin(m) : kMargin;
   const auto left = std::int64_t(std::floor(b.left)) - margin, top = std::int64_t(std::floor(b.top)) - margin;
   const auto right = std::int64_t(std::ceil(b.right)) + margin, bottom = std::int64_t(std::ceil(b.bottom)) + margin;
@@ -417,12 +420,6 @@ bool DropStrokeOnLargePiece(std::vector<R2vPrimitive>& primitives, std::size_t s
 
 void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
   if (scanned == nullptr || scanned->columns == 0 || scanned->rows == 0) return;
-  // An arc whose centre-line runs between two strokes (two close arcs merged into one ragged
-  // band, traced as one arc between them) takes neither (conversion_footprint.h): it is not
-  // handed out, and both strokes stay as pixels.
-  for (R2vPrimitive& p : primitives) {
-    if ((p.kind & 15) == 2 && ArcTakesNoStroke(scanned, p.data)) p.kind = 0;
-  }
   const DrawingMeasures measures = DrawingMeasuresOf(scanned);
   // A pen is measured in whole pixels.
   const double boldPen = std::round(r2vPixelsOfInches(scanned, kBoldPenInches));
@@ -473,3 +470,9 @@ void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture*
   }
 }
 
+void r2vDropArcsTakingNoStroke(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
+  if (scanned == nullptr || scanned->columns == 0 || scanned->rows == 0) return;
+  for (R2vPrimitive& p : primitives) {
+    if ((p.kind & 15) == 2 && ArcTakesNoStroke(scanned, p.data)) p.kind = 0;
+  }
+}

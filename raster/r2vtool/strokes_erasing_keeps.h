@@ -14,9 +14,7 @@
 // by every primitive reaching in, with filled shapes kept or taken whole as erasing the page
 // does where the ink about it holds a filled shape's core (a letter of a pen that holds one). A
 // dropped stroke may leave the letter it drew with its neighbours undrawn, which erasing then
-// leaves whole: the bold strokes beside it (on their ink or not) are judged in turn. An arc of
-// any pen whose centre-line runs between two strokes (two close arcs a coarse scan merged into
-// one band) takes neither, and is not handed out either.
+// leaves whole: the bold strokes beside it (on their ink or not) are judged in turn.
 #pragma once
 
 #include <vector>
@@ -25,7 +23,13 @@
 #include "raster/r2vtool/filled_shapes.h"
 
 // Drops (kind 0) the short lines, arcs and circles among `primitives` lying mostly on a letter of
-// `scanned` (the picture erasing will work on) whose ink erasing would not take, and the arcs
-// running between two strokes. `scanned` is only read; a picture that cannot be made throws
-// std::bad_alloc, which ends the run as a memory shortage.
+// `scanned` (the picture erasing will work on) whose ink erasing would not take. `scanned` is
+// only read; a picture that cannot be made throws std::bad_alloc, which ends the run as a memory
+// shortage.
 void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture* scanned);
+
+// Drops (kind 0) the arcs among `primitives` whose centre-line runs between two strokes of
+// `scanned` (two close arcs a coarse scan merged into one ragged band, traced as one arc between
+// them): erasing takes neither (conversion_footprint.h), so the arc is not handed out and both
+// strokes stay as pixels. `scanned` is only read.
+void r2vDropArcsTakingNoStroke(std::vector<R2vPrimitive>& primitives, TPicture* scanned);

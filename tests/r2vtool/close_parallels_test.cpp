@@ -6,7 +6,6 @@
 #include <numbers>
 #include <vector>
 
-#include "raster/r2vtool/r2v_runs.h"
 #include "tests/cr2vlib/cr2vlib_fixture.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
@@ -52,13 +51,11 @@ struct RaggedPair {
 };
 
 // Converts each ragged pair with its erasing and expects neither stroke taken without its own.
-// Where every line recognition made crosses between the strokes and takes neither, none is
-// written (a bold one is judged by what erasing would take), and the pair stays as pixels.
 void ExpectNeitherStrokeTakenWithoutItsOwn(const std::vector<RaggedPair>& cases) {
   for (const RaggedPair& c : cases) {
     const Figure f = ParallelPair(c.width, c.gap, c.degrees, 90.25, 90.25, 140);
     const Erasure e = ConvertAndErase(RaggedEdges(Render(f, 180, 180), c.seed), 300);
-    ASSERT_TRUE(e.conversion.answer == 0 || e.conversion.answer == kR2vNothing) << e.conversion.answer;
+    ASSERT_EQ(e.conversion.answer, 0);
     for (const Stroke& s : f.strokes) {
       EXPECT_LE(ErasedWithoutEntity(e, {s}), 2)
           << "width " << c.width << ", gap " << c.gap << ", " << c.degrees << " degrees";

@@ -10,11 +10,12 @@
 // ink about it, the short entities over it): one that would keep most of the ink under its pen
 // over more than a quarter of its length is not handed out. The letter's other strokes are
 // written as recognised. Letters touching their neighbours join into a larger piece: a short
-// stroke of a bold pen there that runs off its ink is judged alone, erased in a window about it
-// by every primitive reaching in, with filled shapes kept or taken whole as erasing the page
-// does where the ink about it holds a filled shape's core (a letter of a pen that holds one). A
-// dropped stroke may leave the letter it drew with its neighbours undrawn, which erasing then
-// leaves whole: the bold strokes beside it (on their ink or not) are judged in turn.
+// stroke of a bold pen there that runs off its ink is judged alone where the ink about it holds
+// a filled shape's core (a letter of a pen that holds one), or where its pen is thick (a word's
+// heavy letters merged at a fax's resolution, too few pixels for a core): erased in a window
+// about it by every primitive reaching in, with filled shapes kept or taken whole as erasing the
+// page does. A dropped stroke may leave the letter it drew with its neighbours undrawn, which
+// erasing then leaves whole: the bold strokes beside it (on their ink or not) are judged in turn.
 #pragma once
 
 #include <vector>

@@ -144,10 +144,13 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   R2vKeepPrimitivesDrawable(primitives, picture);
   // Drops what lies mostly in a photograph (a halftone area): no line art.
   r2vDeclineHalftoneStrokes(primitives, scanned);
-  // Where the pixels will be erased, drops the strokes over a letter or a large filled shape the
-  // erasing keeps whole, then those over letters whose ink the erasing would not take. They judge
-  // the entities as they will be handed out, so they come after every pass that moves them.
+  // Where the pixels will be erased, drops the arcs running between two strokes, which take
+  // neither, then the strokes over a letter or a large filled shape the erasing keeps whole, then
+  // those over letters whose ink the erasing would not take. They judge the entities as they will
+  // be handed out, so they come after every pass that moves them; the arcs go first, since a
+  // letter they stood over undrawn is then left whole with its other strokes.
   if (o.converted == R2vConverted::kErased) {
+    r2vDropArcsTakingNoStroke(primitives, scanned);
     r2vDropStrokesOfShapesLeftWhole(primitives, scanned);
     r2vDropStrokesErasingKeeps(primitives, scanned);
   }

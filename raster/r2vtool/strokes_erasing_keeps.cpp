@@ -384,21 +384,25 @@ bool InkAsDeepUnder(const Box& b, const TPicture* scanned, int deep) {
 }
 
 // Drops a short stroke lying on no small piece (letters touching their neighbours join into a
-// piece larger than a letter) whose ink about it holds a filled shape's core (a letter of a pen
-// that holds one) and that would keep its ink. It is judged in a window about it wide enough to
-// hold that shape whole, erased by every primitive reaching into the window, long lines too (the
-// outline a stroke runs into takes their junction's ink), with the filled shapes kept whole or
-// taken whole as erasing the page keeps them. Without a core, erasing takes touching letters
-// stroke by stroke as recognition wrote them.
+// piece larger than a letter) that would keep its ink. It is judged in a window about it, erased
+// by every primitive reaching into the window, long lines too (the outline a stroke runs into
+// takes their junction's ink). Where the ink about it holds a filled shape's core (a letter of a
+// pen that holds one), the window is wide enough to hold that shape whole, and the filled shapes
+// are kept whole or taken whole as erasing the page keeps them. Without one, erasing takes the
+// touching letters stroke by stroke as recognition wrote them; only a stroke of a thick pen
+// (kThickPenInches, read at the picture's resolution) is judged there: at a fax's resolution such
+// a pen is too few pixels to hold a core, a word's heavy letters merge into one piece, and a stroke
+// recognition ran along its rims across several letters takes little of the ink under its pen.
 bool DropStrokeOnLargePiece(std::vector<R2vPrimitive>& primitives, std::size_t stroke,
                             const TPicture* scanned, const std::vector<std::pair<Box, std::size_t>>& reaches,
                             const DrawingMeasures& m) {
   const Box b = ReachOf(primitives[stroke]);
-  if (!InkAsDeepUnder(b, scanned, m.filledDepth)) return false;
-  const std::int64_t margin = FilledShapeMargin(m);
+  const bool shapes = InkAsDeepUnder(b, scanned, m.filledDepth);
+  if (!shapes && PenOf(primitives[stroke]) < r2vPixelsOfInches(scanned, kThickPenInches)) return false;
+  const std::int64_t margin = shapes ? FilledShapeMargin(m) : kMargin;
   const auto left = std::int64_t(std::floor(b.left)) - margin, top = std::int64_t(std::floor(b.top)) - margin;
   const auto right = std::int64_t(std::ceil(b.right)) + margin, bottom = std::int64_t(std::ceil(b.bottom)) + margin;
-  const Window w = Erased(scanned, left, top, right, bottom, true, [&](const auto& draw) {
+  const Window w = Erased(scanned, left, top, right, bottom, shapes, [&](const auto& draw) {
     for (const auto& [reach, i] : reaches) {
       if (primitives[i].kind == 0 || !Meets(reach, left, top, right, bottom)) continue;
       const std::optional<R2vPrimitive> clipped = ClippedLine(primitives[i], left, top, right, bottom);
@@ -466,3 +470,9 @@ void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture*
   }
 }
 
+void r2vDropArcsTakingNoStroke(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
+  if (scanned == nullptr || scanned->columns == 0 || scanned->rows == 0) return;
+  for (R2vPrimitive& p : primitives) {
+    if ((p.kind & 15) == 2 && ArcTakesNoStroke(scanned, p.data)) p.kind = 0;
+  }
+}

@@ -11,10 +11,11 @@
 // over more than a quarter of its length is not handed out. The letter's other strokes are
 // written as recognised. Letters touching their neighbours join into a larger piece: a short
 // stroke of a bold pen there that runs off its ink is judged alone where the ink about it holds
-// a filled shape's core (a letter of a pen that holds one): erased in a window about it by every
-// primitive reaching in, with filled shapes kept or taken whole as erasing the page does. A
-// dropped stroke may leave the letter it drew with its neighbours undrawn, which erasing then
-// leaves whole: the bold strokes beside it (on their ink or not) are judged in turn.
+// a filled shape's core (a letter of a pen that holds one), or where its pen is thick (a word's
+// heavy letters merged at a fax's resolution, too few pixels for a core): erased in a window
+// about it by every primitive reaching in, with filled shapes kept or taken whole as erasing the
+// page does. A dropped stroke may leave the letter it drew with its neighbours undrawn, which
+// erasing then leaves whole: the bold strokes beside it (on their ink or not) are judged in turn.
 #pragma once
 
 #include <vector>
@@ -27,3 +28,9 @@
 // only read; a picture that cannot be made throws std::bad_alloc, which ends the run as a memory
 // shortage.
 void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture* scanned);
+
+// Drops (kind 0) the arcs among `primitives` whose centre-line runs between two strokes of
+// `scanned` (two close arcs a coarse scan merged into one ragged band, traced as one arc between
+// them): erasing takes neither (conversion_footprint.h), so the arc is not handed out and both
+// strokes stay as pixels. `scanned` is only read.
+void r2vDropArcsTakingNoStroke(std::vector<R2vPrimitive>& primitives, TPicture* scanned);

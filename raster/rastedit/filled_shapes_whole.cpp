@@ -25,9 +25,6 @@ namespace {
 // instead. Whether a shape is tall, and how a shape that is not is judged, then never depends on
 // where the windows' edges fall.
 constexpr int kTallShapeMargins = 5;
-// White enclosed by ink of up to this many pixels is a pin-hole; the hollow of an open note
-// head (30 pixels and more at 300 dpi) is no pin-hole.
-constexpr std::size_t kPinHole = 8;
 // Depths are capped here so that a claim (below) fits the same byte.
 constexpr int kDeepest = 253;
 // A core of the scanned ink (pin-holes white, as the page shows it) is cut when a tenth or more
@@ -324,7 +321,7 @@ int WhiteRun(const Window& w, std::size_t k, std::size_t end, int b) {
   return int(kTileSide) - b + (inkNext ? std::countl_zero(w.inkBits[k + 1]) : int(kTileSide));
 }
 
-// Fills the window's pin-holes: 4-connected white pieces of up to kPinHole pixels that touch
+// Fills the window's pin-holes: 4-connected white pieces of up to kPinHolePixels that touch
 // neither the window's edge nor the picture's. A piece's first pixel in row order has ink above
 // it and to its left, so only such pixels start a search, and a search ends as soon as the
 // piece grows past a pin-hole. A pixel left of a start is ink as read, not a filled pin-hole (a
@@ -351,7 +348,7 @@ void FillPinHoles(Window& w) {
         if (w.depth[j] || std::find(piece.begin(), piece.end(), j) != piece.end()) continue;
         piece.push_back(j);
       }
-      hole = piece.size() <= kPinHole;
+      hole = piece.size() <= kPinHolePixels;
     }
     if (hole) {
       for (const std::size_t i : piece) w.depth[i] = 1;
@@ -369,7 +366,7 @@ void FillPinHoles(Window& w) {
       // that holds no ink: its run is a whole word, or reaches the picture's edge.
       for (std::uint32_t starts = ~word & leftInk; starts != 0;) {
         const int b = std::countl_zero(starts);
-        if (WhiteRun(w, k, end, b) <= int(kPinHole)) search(int(t * kTileSide) + b, y);
+        if (WhiteRun(w, k, end, b) <= int(kPinHolePixels)) search(int(t * kTileSide) + b, y);
         starts &= ~(kFirstColumn >> b);
       }
     }

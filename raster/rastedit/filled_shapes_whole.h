@@ -32,6 +32,10 @@
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/drawing_measures.h"
 
+// White enclosed by ink (4-connected) of up to this many pixels is a pin-hole, ink to the filled
+// shapes; the hollow of an open note head (30 pixels and more at 300 dpi) is no pin-hole.
+inline constexpr std::size_t kPinHolePixels = 8;
+
 // Adjusts `footprint` (the pixels the entities take) to take each filled shape of `selection`
 // whole or leave it whole; `solids` holds the insides of the solids written, `bodies` every
 // entity written a pixel wider each side; `measures` those of the picture recognition read. The

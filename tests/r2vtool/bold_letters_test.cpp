@@ -14,6 +14,7 @@
 #include "tests/r2vtool/bold_lettering.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/ink_stays.h"
+#include "tests/r2vtool/written_twice.h"
 #include "tests/support/pbm_bridge.h"
 
 namespace r2vtool_bold_letters_test {
@@ -93,6 +94,39 @@ TEST_F(BoldLettersTest, ThinBoldLettersAtEveryResolutionWriteNoStrokeOverInkThat
   }
 }
 
+// The widest letter of bold_lettering::BoldLettering, inches: a B or a D of the heaviest pen.
+constexpr double kWidestLetterInches = 0.75 * (3.6 * 9 + 6) / bold_lettering::kGridStepsPerInch;
+
+// The erasure with only the entities of `kind` longer than `pixels`.
+Erasure LongerThan(Erasure e, int kind, double pixels) {
+  std::erase_if(e.conversion.entities, [&](const fidelity::Entity& en) {
+    return en.kind != kind || !(written_twice::CentreLineOf(en).length > pixels);
+  });
+  return e;
+}
+
+// Bold capitals drawn in inches with pens of 0.5 to 1.15 mm, as a form is faxed (100 and 120 dpi)
+// or scanned coarsely (150 dpi), clean and ragged. There a pen is two to five pixels and the
+// touching letters of a word merge into one piece of ink with no filled shape's core, along whose
+// rims recognition may run a line across several letters ("DE8B" as the two edges of one band).
+// Erasing the letters stroke by stroke takes little of the ink under such a line: it is not
+// written, and the word stays as pixels.
+TEST_F(BoldLettersTest, LinesAcrossMergedBoldWordsAtFaxResolutionsAreNotWritten) {
+  struct Scan {
+    double dpi;
+    bool ragged;
+    unsigned seed;
+  };
+  for (const auto [dpi, ragged, seed] : {Scan{100, false, 13}, Scan{100, true, 13}, Scan{100, true, 5},
+                                         Scan{120, false, 13}, Scan{120, true, 13}, Scan{150, true, 13}}) {
+    const BitPicture page = bold_lettering::BoldLettering(dpi, seed, ragged);
+    const Erasure e = ConvertAndErase(page, dpi, CommandSettings());
+    EXPECT_EQ(e.conversion.answer, 0);
+    EXPECT_EQ(OverInkThatStays(page, LongerThan(e, 1, kWidestLetterInches * dpi)), "")
+        << dpi << " dpi" << (ragged ? ", ragged, seed " + std::to_string(seed) : ", clean");
+  }
+}
+
 // Bold capitals drawn in inches with pens of 0.5 to 1.15 mm (letters 0.1 to 0.19 in high, a pen
 // apart and touching), clean at 150 to 600 dpi. Touching letters join into a piece of ink larger
 // than any letter; where a letter's pen holds a filled core (the heavy pens at 300 dpi and
@@ -112,6 +146,26 @@ TEST_F(BoldLettersTest, TouchingBoldLettersWriteNoStrokeOverInkThatStays) {
     const Erasure e = ConvertAndErase(page, dpi, CommandSettings());
     EXPECT_EQ(e.conversion.answer, 0);
     EXPECT_EQ(OverInkThatStays(page, e), "") << dpi << " dpi" << (ragged ? ", ragged" : ", clean");
+  }
+}
+
+// Heavy capitals (pens to 1.15 mm) touching, scanned ragged at 300 to 450 dpi with three seeds
+// of the scanner's edge: a C's core and the N's it touches join through a pin-hole into one core
+// spanning more than half the largest shape, which erasing leaves whole. The pass that drops the
+// strokes of shapes left whole reads the cores with the pin-holes filled as erasing does, so the
+// C's arc, running on ink that stays, is not written.
+TEST_F(BoldLettersTest, ArcsOfHeavyLettersJoinedThroughPinHolesAreNotWrittenOverInkThatStays) {
+  struct Scan {
+    double dpi;
+    unsigned seed;
+  };
+  for (const auto [dpi, seed] : {Scan{300, 21}, Scan{400, 13}, Scan{400, 21}, Scan{450, 5}, Scan{450, 13},
+                                 Scan{450, 21}}) {
+    const BitPicture page = bold_lettering::BoldLettering(dpi, seed);
+    const Erasure e = ConvertAndErase(page, dpi, CommandSettings());
+    EXPECT_EQ(e.conversion.answer, 0);
+    EXPECT_EQ(OverInkThatStays(page, LongerThan(e, 2, kWidestLetterInches * dpi / 2)), "")
+        << dpi << " dpi, seed " << seed;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -110,9 +111,18 @@ class Ray {
   std::size_t count_ = 0;
 };
 
+// A new pixel a ray meets `d` pixels out joins it at `next`, which moves on past it. False
+// when the look ends there: at the first white pixel beyond `whiteEnds` pixels.
+template <typename Black>
+[[gnu::always_inline]] inline bool NewRayPixel(const Black& black, PixelXY pixel, double d,
+                                               double whiteEnds, RayPixel*& next) {
+  const bool ink = black(pixel);
+  *next++ = {d, d, pixel, ink};
+  return ink || !(d > whiteEnds);
+}
+
 // One point of a ray, `d` pixels out, on `pixel`: a pixel met before it runs on, or a new one
-// joins the ray (from `first` to `next`, one past the last). False when the look ends there:
-// at the first white pixel beyond `whiteEnds` pixels.
+// joins the ray (from `first` to `next`, one past the last), as NewRayPixel has it.
 template <typename Black>
 [[gnu::always_inline]] inline bool RayStep(const Black& black, PixelXY pixel, double d,
                                            double whiteEnds, const RayPixel* first,
@@ -121,9 +131,7 @@ template <typename Black>
     next[-1].last = d;
     return true;
   }
-  const bool ink = black(pixel);
-  *next++ = {d, d, pixel, ink};
-  return ink || !(d > whiteEnds);
+  return NewRayPixel(black, pixel, d, whiteEnds, next);
 }
 
 // The most points a ray up to `limit` pixels in steps of `step` holds.
@@ -183,14 +191,30 @@ void LookBothSides(const Black& black, const Sample& s, double limit, double ste
 #if defined(__SSE2__)
   const __m128d centre = _mm_set_pd(s.y, s.x), way = _mm_set_pd(-s.ux, s.uy);
   alignas(16) std::int32_t pixels[4];  // the right ray's x and y, then the left's
+  // The pixels of the point before, compared with this point's at once: a ray still looking
+  // ended its last pixel there, so a point on the same pixel runs that pixel on. No pixel
+  // before the first point (the positions stay far within 32 bits).
+  __m128i before = _mm_set1_epi32(std::numeric_limits<std::int32_t>::min());
+  constexpr int kRightSame = 0x00FF, kLeftSame = 0xFF00;
   for (double d = 0; d <= limit && (leftOn || rightOn); d += step) {
     const __m128d offset = _mm_mul_pd(_mm_set1_pd(d), way);
-    _mm_store_si128(reinterpret_cast<__m128i*>(pixels),
-                    RoundToPixels(_mm_sub_pd(centre, offset), _mm_add_pd(centre, offset)));
-    if (rightOn)
-      rightOn = RayStep(black, {pixels[0], pixels[1]}, d, whiteEnds, rightFirst, rightNext);
-    if (leftOn)
-      leftOn = RayStep(black, {pixels[2], pixels[3]}, d, whiteEnds, leftFirst, leftNext);
+    const __m128i now = RoundToPixels(_mm_sub_pd(centre, offset), _mm_add_pd(centre, offset));
+    const int same = _mm_movemask_epi8(_mm_cmpeq_epi32(now, before));
+    before = now;
+    if ((same & kRightSame) != kRightSame || (same & kLeftSame) != kLeftSame)
+      _mm_store_si128(reinterpret_cast<__m128i*>(pixels), now);
+    if (rightOn) {
+      if ((same & kRightSame) == kRightSame)
+        rightNext[-1].last = d;
+      else
+        rightOn = NewRayPixel(black, {pixels[0], pixels[1]}, d, whiteEnds, rightNext);
+    }
+    if (leftOn) {
+      if ((same & kLeftSame) == kLeftSame)
+        leftNext[-1].last = d;
+      else
+        leftOn = NewRayPixel(black, {pixels[2], pixels[3]}, d, whiteEnds, leftNext);
+    }
   }
 #else
   for (double d = 0; d <= limit && (leftOn || rightOn); d += step) {

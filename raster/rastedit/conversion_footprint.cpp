@@ -651,16 +651,12 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   for (int i = 0; i <= steps; ++i) {
     if (i % kWindowSamples == 0) {
       stretch.clear();
-      footprint_rays::PixelBox box{std::numeric_limits<std::int64_t>::max(),
-                                   std::numeric_limits<std::int64_t>::max(),
-                                   std::numeric_limits<std::int64_t>::min(),
-                                   std::numeric_limits<std::int64_t>::min()};
+      footprint_rays::RaysBox reach(across.reach);
       for (int j = i; j <= std::min(steps, i + kWindowSamples - 1); ++j) {
         stretch.push_back(at(length * j / steps));
-        const footprint_rays::PixelBox ray = footprint_rays::RayBox(stretch.back(), across.reach);
-        box = {std::min(box.left, ray.left), std::min(box.top, ray.top),
-               std::max(box.right, ray.right), std::max(box.bottom, ray.bottom)};
+        reach.Add(stretch.back());
       }
+      const footprint_rays::PixelBox box = reach.Box();
       window.Read(selection, box.left, box.top, box.right, box.bottom);
     }
     const Sample& s = stretch[std::size_t(i % kWindowSamples)];

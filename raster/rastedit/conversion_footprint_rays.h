@@ -7,6 +7,7 @@
 // stay those of a point-by-point walk over the picture.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -75,20 +76,37 @@ class InkWindow {
   std::vector<std::uint32_t> words_;
 };
 
-// The box of pixels that rays of up to `limit` pixels across the sample, either side, meet.
+// The box of pixels that rays of up to `limit` pixels across samples, either side, meet, grown
+// sample by sample.
 struct PixelBox {
   std::int64_t left, top, right, bottom;
 };
-inline PixelBox RayBox(const Sample& s, double limit) {
-  // A ray's pixel lies within half a pixel of its point, and the point within `limit` of the
-  // sample along each axis by the ray's share of it; a pixel more each side takes up what the
-  // floating point of the points' positions may add.
-  constexpr double kSlack = 1.0;
-  const double across = std::fabs(limit * s.uy) + kSlack;
-  const double down = std::fabs(limit * s.ux) + kSlack;
-  return {std::int64_t(std::floor(s.x - across)), std::int64_t(std::floor(s.y - down)),
-          std::int64_t(std::ceil(s.x + across)), std::int64_t(std::ceil(s.y + down))};
-}
+class RaysBox {
+ public:
+  explicit RaysBox(double limit) : limit_(limit) {}
+  void Add(const Sample& s) {
+    // A ray's pixel lies within half a pixel of its point, and the point within `limit` of the
+    // sample along each axis by the ray's share of it; a pixel more each side takes up what the
+    // floating point of the points' positions may add.
+    constexpr double kSlack = 1.0;
+    const double across = std::fabs(limit_ * s.uy) + kSlack;
+    const double down = std::fabs(limit_ * s.ux) + kSlack;
+    left_ = std::min(left_, s.x - across), right_ = std::max(right_, s.x + across);
+    top_ = std::min(top_, s.y - down), bottom_ = std::max(bottom_, s.y + down);
+  }
+  // Rounded outwards once: the least of the samples' edges rounded down is the least of each
+  // edge rounded down, and so for the others.
+  PixelBox Box() const {
+    return {std::int64_t(std::floor(left_)), std::int64_t(std::floor(top_)),
+            std::int64_t(std::ceil(right_)), std::int64_t(std::ceil(bottom_))};
+  }
+
+ private:
+  double limit_;
+  double left_ = std::numeric_limits<double>::max(), top_ = std::numeric_limits<double>::max();
+  double right_ = std::numeric_limits<double>::lowest();
+  double bottom_ = std::numeric_limits<double>::lowest();
+};
 
 // The pixels one ray met, in order, each once. Its room is kept from ray to ray.
 class Ray {

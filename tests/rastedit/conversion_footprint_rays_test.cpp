@@ -143,17 +143,13 @@ TEST_F(ConversionFootprintRaysTest, RaysThroughAWindowMeetWhatAPlainWalkMeets) {
         const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
         const int steps = std::max(1, int(std::ceil(length * 2)));
         std::vector<Sample> samples;
-        footprint_rays::PixelBox box{std::numeric_limits<std::int64_t>::max(),
-                                     std::numeric_limits<std::int64_t>::max(),
-                                     std::numeric_limits<std::int64_t>::min(),
-                                     std::numeric_limits<std::int64_t>::min()};
+        footprint_rays::RaysBox raysBox(limit);
         for (int i = 0; i <= steps; ++i) {
           const double t = length * i / steps;
           samples.push_back({x0 + ux * t, y0 + uy * t, ux, uy});
-          const footprint_rays::PixelBox ray = footprint_rays::RayBox(samples.back(), limit);
-          box = {std::min(box.left, ray.left), std::min(box.top, ray.top),
-                 std::max(box.right, ray.right), std::max(box.bottom, ray.bottom)};
+          raysBox.Add(samples.back());
         }
+        const footprint_rays::PixelBox box = raysBox.Box();
         footprint_rays::InkWindow window;
         window.Read(picture, box.left, box.top, box.right, box.bottom);
         const auto inWindow = [&window](PixelXY pixel) { return window.Black(pixel); };

@@ -687,10 +687,17 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       Look(selection, s, 1, closeBy.reach, 0.5, met);
       to = std::max(0.0, InkExtent(met, halfWidth));
     }
+    const auto startAt = [&s](double d) {
+      return Sample{s.x - d * s.uy, s.y + d * s.ux, s.uy, -s.ux};
+    };
+    // The round end's rays, each no longer than the band's reach, read one window about them.
+    footprint_rays::RaysBox reach(across.reach);
+    for (double d = from; d <= to; d += 0.5) reach.Add(startAt(d));
+    const footprint_rays::PixelBox box = reach.Box();
+    window.Read(selection, box.left, box.top, box.right, box.bottom);
     for (double d = from; d <= to; d += 0.5) {
-      const Sample start{s.x - d * s.uy, s.y + d * s.ux, s.uy, -s.ux};
       const RayReach end = EndReach(across, d);
-      Look(selection, start, outwards, end.reach, end.step, met);
+      footprint_rays::Look(inWindow, startAt(d), outwards, end.reach, end.step, met, kFarthest);
       RayInk(met, end, connected, taken, takenOutside);
     }
   }

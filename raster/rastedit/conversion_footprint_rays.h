@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,7 @@ class InkWindow {
             std::int64_t bottom);
   // Whether a pixel of the box is black.
   bool Black(PixelXY pixel) const {
+    assert(pixel.x >= left_ && pixel.x <= right_ && pixel.y >= top_ && pixel.y <= bottom_);
     const std::int64_t tile = (pixel.x >> 5) - firstTile_;
     return (words_[std::size_t((pixel.y - top_) * stride_ + tile)] &
             PixelMaskTable[std::size_t(pixel.x & 31)]) != 0;

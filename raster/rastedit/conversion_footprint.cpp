@@ -630,6 +630,11 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
                       besideBefore[2 * std::size_t(from) + std::size_t(k)];
     return count > kBetweenShare * (to - from + 1);
   };
+  // Each side's ink and band beyond the edge as its last ray took them. The next sample half a
+  // pixel on often rounds to the same pixels: those are drawn or kept already (whether a pixel is
+  // far is its own, and the footprint only gains pixels), so only a ray taking other pixels
+  // draws them.
+  std::vector<PixelXY> lastInk[2], lastOutside[2];
   auto put = [&](int i) {
     for (const int k : {0, 1}) {
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
@@ -639,8 +644,14 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       // Beside a close stroke the band ends at the margin, short of the edge, and leaves nothing
       // beyond it.
       RayInk(rays[slot], near ? closeBy : across, near, ink, outside);
-      if (!PutPixels(footprint, ink, far, beyond)) return false;
-      KeepBeyond(footprint, outside, beyond);
+      if (ink != lastInk[k]) {
+        if (!PutPixels(footprint, ink, far, beyond)) return false;
+        std::swap(ink, lastInk[k]);
+      }
+      if (outside != lastOutside[k]) {
+        KeepBeyond(footprint, outside, beyond);
+        std::swap(outside, lastOutside[k]);
+      }
     }
     return true;
   };

@@ -600,11 +600,11 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
 // Elsewhere such ink is a ragged edge pixel beyond a notch, or a speck. Ink of the band beyond
 // the edge joins `beyond` (see kEdgeReach), as does a pixel whose centre lies farther than
 // kStandsFor beyond the pen (within(x, y, limit) answers whether a point lies within `limit` of
-// the centre-line).
+// the centre-line). With `drawRepeats` a ray taking what the ray before it took draws it again.
 template <typename At, typename Within>
 bool StrokeInk(TPicture* selection, TPicture* footprint,
-               std::vector<std::pair<std::int64_t, std::int64_t>>& beyond, double length,
-               double halfWidth, At at, Within within) {
+               std::vector<std::pair<std::int64_t, std::int64_t>>& beyond, bool drawRepeats,
+               double length, double halfWidth, At at, Within within) {
   const auto far = [&](const PixelXY& p) {
     return !within(double(p.x), double(p.y), halfWidth + kStandsFor);
   };
@@ -644,11 +644,11 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       // Beside a close stroke the band ends at the margin, short of the edge, and leaves nothing
       // beyond it.
       RayInk(rays[slot], near ? closeBy : across, near, ink, outside);
-      if (ink != lastInk[k]) {
+      if (drawRepeats || ink != lastInk[k]) {
         if (!PutPixels(footprint, ink, far, beyond)) return false;
         std::swap(ink, lastInk[k]);
       }
-      if (outside != lastOutside[k]) {
+      if (drawRepeats || outside != lastOutside[k]) {
         KeepBeyond(footprint, outside, beyond);
         std::swap(outside, lastOutside[k]);
       }
@@ -1149,8 +1149,8 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       if (BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
           StraysOffInk(selection_, length, lineAt))
         break;
-      drawn = StrokeInk(selection_, picture_, beyond_, length, HalfWidth(w[4]), lineAt,
-                        SegmentWithin(x0, y0, x1, y1));
+      drawn = StrokeInk(selection_, picture_, beyond_, drawRepeatedRays_, length, HalfWidth(w[4]),
+                        lineAt, SegmentWithin(x0, y0, x1, y1));
       // Where recognition puts a side of a wave's crest on its stroke, that side is the other
       // arm of the wedge for a side whose stroke strays off its line (see TakeArmsMeetingSides).
       if (drawn) sides_.push_back(Arm{x0, y0, x1, y1, HalfWidth(w[4]), true, {}});
@@ -1165,13 +1165,15 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       if (!arc.stroke || ArcLeavesItsStroke(selection_, arc, w[7])) break;
       const bool blob = !(r > HalfWidth(w[7]) + 1);
       if (!blob && sweep > 0) {
-        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, withinArc);
+        drawn = StrokeInk(selection_, picture_, beyond_, drawRepeatedRays_, r * sweep,
+                          HalfWidth(w[7]), arcAt, withinArc);
         break;
       }
       // A blob's whole round is its body.
       drawn = ArcBody(picture_, arc, w[7]) != 0;
       if (drawn && sweep > 0)
-        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, withinArc);
+        drawn = StrokeInk(selection_, picture_, beyond_, drawRepeatedRays_, r * sweep,
+                          HalfWidth(w[7]), arcAt, withinArc);
       break;
     }
     case 3: {

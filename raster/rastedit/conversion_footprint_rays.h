@@ -78,11 +78,13 @@ class InkWindow {
   std::vector<std::uint32_t> words_;
 };
 
-// The box of pixels that rays of up to `limit` pixels across samples, either side, meet, grown
-// sample by sample.
+// A box of pixels, its edge columns and rows included.
 struct PixelBox {
   std::int64_t left, top, right, bottom;
 };
+
+// The box of pixels that rays of up to `limit` pixels across samples, either side, meet, grown
+// sample by sample.
 class RaysBox {
  public:
   explicit RaysBox(double limit) : limit_(limit) {}

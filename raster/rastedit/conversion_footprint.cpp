@@ -600,11 +600,11 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
 // Elsewhere such ink is a ragged edge pixel beyond a notch, or a speck. Ink of the band beyond
 // the edge joins `beyond` (see kEdgeReach), as does a pixel whose centre lies farther than
 // kStandsFor beyond the pen (within(x, y, limit) answers whether a point lies within `limit` of
-// the centre-line).
+// the centre-line). With `drawRepeats` a ray taking what the ray before it took draws it again.
 template <typename At, typename Within>
 bool StrokeInk(TPicture* selection, TPicture* footprint,
-               std::vector<std::pair<std::int64_t, std::int64_t>>& beyond, double length,
-               double halfWidth, At at, Within within) {
+               std::vector<std::pair<std::int64_t, std::int64_t>>& beyond, bool drawRepeats,
+               double length, double halfWidth, At at, Within within) {
   const auto far = [&](const PixelXY& p) {
     return !within(double(p.x), double(p.y), halfWidth + kStandsFor);
   };
@@ -630,6 +630,11 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
                       besideBefore[2 * std::size_t(from) + std::size_t(k)];
     return count > kBetweenShare * (to - from + 1);
   };
+  // Each side's ink and band beyond the edge as its last ray took them. The next sample half a
+  // pixel on often rounds to the same pixels: those are drawn or kept already (whether a pixel is
+  // far is its own, and the footprint only gains pixels), so only a ray taking other pixels
+  // draws them.
+  std::vector<PixelXY> lastInk[2], lastOutside[2];
   auto put = [&](int i) {
     for (const int k : {0, 1}) {
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
@@ -639,8 +644,14 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       // Beside a close stroke the band ends at the margin, short of the edge, and leaves nothing
       // beyond it.
       RayInk(rays[slot], near ? closeBy : across, near, ink, outside);
-      if (!PutPixels(footprint, ink, far, beyond)) return false;
-      KeepBeyond(footprint, outside, beyond);
+      if (drawRepeats || ink != lastInk[k]) {
+        if (!PutPixels(footprint, ink, far, beyond)) return false;
+        std::swap(ink, lastInk[k]);
+      }
+      if (drawRepeats || outside != lastOutside[k]) {
+        KeepBeyond(footprint, outside, beyond);
+        std::swap(outside, lastOutside[k]);
+      }
     }
     return true;
   };
@@ -651,16 +662,12 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   for (int i = 0; i <= steps; ++i) {
     if (i % kWindowSamples == 0) {
       stretch.clear();
-      footprint_rays::PixelBox box{std::numeric_limits<std::int64_t>::max(),
-                                   std::numeric_limits<std::int64_t>::max(),
-                                   std::numeric_limits<std::int64_t>::min(),
-                                   std::numeric_limits<std::int64_t>::min()};
+      footprint_rays::RaysBox reach(across.reach);
       for (int j = i; j <= std::min(steps, i + kWindowSamples - 1); ++j) {
         stretch.push_back(at(length * j / steps));
-        const footprint_rays::PixelBox ray = footprint_rays::RayBox(stretch.back(), across.reach);
-        box = {std::min(box.left, ray.left), std::min(box.top, ray.top),
-               std::max(box.right, ray.right), std::max(box.bottom, ray.bottom)};
+        reach.Add(stretch.back());
       }
+      const footprint_rays::PixelBox box = reach.Box();
       window.Read(selection, box.left, box.top, box.right, box.bottom);
     }
     const Sample& s = stretch[std::size_t(i % kWindowSamples)];
@@ -691,10 +698,17 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       Look(selection, s, 1, closeBy.reach, 0.5, met);
       to = std::max(0.0, InkExtent(met, halfWidth));
     }
+    const auto startAt = [&s](double d) {
+      return Sample{s.x - d * s.uy, s.y + d * s.ux, s.uy, -s.ux};
+    };
+    // The round end's rays, each no longer than the band's reach, read one window about them.
+    footprint_rays::RaysBox reach(across.reach);
+    for (double d = from; d <= to; d += 0.5) reach.Add(startAt(d));
+    const footprint_rays::PixelBox box = reach.Box();
+    window.Read(selection, box.left, box.top, box.right, box.bottom);
     for (double d = from; d <= to; d += 0.5) {
-      const Sample start{s.x - d * s.uy, s.y + d * s.ux, s.uy, -s.ux};
       const RayReach end = EndReach(across, d);
-      Look(selection, start, outwards, end.reach, end.step, met);
+      footprint_rays::Look(inWindow, startAt(d), outwards, end.reach, end.step, met, kFarthest);
       RayInk(met, end, connected, taken, takenOutside);
     }
   }
@@ -1135,8 +1149,8 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       if (BridgesGap(selection_, length, HalfWidth(w[4]), lineAt) ||
           StraysOffInk(selection_, length, lineAt))
         break;
-      drawn = StrokeInk(selection_, picture_, beyond_, length, HalfWidth(w[4]), lineAt,
-                        SegmentWithin(x0, y0, x1, y1));
+      drawn = StrokeInk(selection_, picture_, beyond_, drawRepeatedRays_, length, HalfWidth(w[4]),
+                        lineAt, SegmentWithin(x0, y0, x1, y1));
       // Where recognition puts a side of a wave's crest on its stroke, that side is the other
       // arm of the wedge for a side whose stroke strays off its line (see TakeArmsMeetingSides).
       if (drawn) sides_.push_back(Arm{x0, y0, x1, y1, HalfWidth(w[4]), true, {}});
@@ -1151,13 +1165,15 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       if (!arc.stroke || ArcLeavesItsStroke(selection_, arc, w[7])) break;
       const bool blob = !(r > HalfWidth(w[7]) + 1);
       if (!blob && sweep > 0) {
-        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, withinArc);
+        drawn = StrokeInk(selection_, picture_, beyond_, drawRepeatedRays_, r * sweep,
+                          HalfWidth(w[7]), arcAt, withinArc);
         break;
       }
       // A blob's whole round is its body.
       drawn = ArcBody(picture_, arc, w[7]) != 0;
       if (drawn && sweep > 0)
-        drawn = StrokeInk(selection_, picture_, beyond_, r * sweep, HalfWidth(w[7]), arcAt, withinArc);
+        drawn = StrokeInk(selection_, picture_, beyond_, drawRepeatedRays_, r * sweep,
+                          HalfWidth(w[7]), arcAt, withinArc);
       break;
     }
     case 3: {

@@ -76,6 +76,11 @@ class ConversionFootprint {
   // shape's core, and it spares reading the whole selection's depths.
   int ReturnUnaccountedStrokes(TPicture* selection, TPicture* work) const;
 
+  // Draws every ray's pixels again, also where the ray before it on its side took the same ones
+  // (drawn or kept already, so the footprint comes out the same): the plain form, for tests that
+  // set the two against each other.
+  void DrawRepeatedRays() { drawRepeatedRays_ = true; }
+
   // The record's callback's answer for one primitive.
   int Forward(int kind, void* data) const;
   // Draws one primitive of the runs' kinds (data as the entity callbacks get it).
@@ -93,6 +98,7 @@ class ConversionFootprint {
   TPicture* selection_;  // read while primitives are drawn, for the ink bands of strokes
   ReditEntityCallback callback_ = nullptr;
   bool failed_ = false;
+  bool drawRepeatedRays_ = false;
 
   // A line that runs between two strokes only where the thin stroke it follows strays off it, as
   // a wave's stroke does off the line recognition puts from crest to crest, and that stroke's

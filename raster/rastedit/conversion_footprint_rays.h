@@ -7,9 +7,12 @@
 // stay those of a point-by-point walk over the picture.
 #pragma once
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -63,6 +66,7 @@ class InkWindow {
             std::int64_t bottom);
   // Whether a pixel of the box is black.
   bool Black(PixelXY pixel) const {
+    assert(pixel.x >= left_ && pixel.x <= right_ && pixel.y >= top_ && pixel.y <= bottom_);
     const std::int64_t tile = (pixel.x >> 5) - firstTile_;
     return (words_[std::size_t((pixel.y - top_) * stride_ + tile)] &
             PixelMaskTable[std::size_t(pixel.x & 31)]) != 0;
@@ -74,20 +78,39 @@ class InkWindow {
   std::vector<std::uint32_t> words_;
 };
 
-// The box of pixels that rays of up to `limit` pixels across the sample, either side, meet.
+// A box of pixels, its edge columns and rows included.
 struct PixelBox {
   std::int64_t left, top, right, bottom;
 };
-inline PixelBox RayBox(const Sample& s, double limit) {
-  // A ray's pixel lies within half a pixel of its point, and the point within `limit` of the
-  // sample along each axis by the ray's share of it; a pixel more each side takes up what the
-  // floating point of the points' positions may add.
-  constexpr double kSlack = 1.0;
-  const double across = std::fabs(limit * s.uy) + kSlack;
-  const double down = std::fabs(limit * s.ux) + kSlack;
-  return {std::int64_t(std::floor(s.x - across)), std::int64_t(std::floor(s.y - down)),
-          std::int64_t(std::ceil(s.x + across)), std::int64_t(std::ceil(s.y + down))};
-}
+
+// The box of pixels that rays of up to `limit` pixels across samples, either side, meet, grown
+// sample by sample.
+class RaysBox {
+ public:
+  explicit RaysBox(double limit) : limit_(limit) {}
+  void Add(const Sample& s) {
+    // A ray's pixel lies within half a pixel of its point, and the point within `limit` of the
+    // sample along each axis by the ray's share of it; a pixel more each side takes up what the
+    // floating point of the points' positions may add.
+    constexpr double kSlack = 1.0;
+    const double across = std::fabs(limit_ * s.uy) + kSlack;
+    const double down = std::fabs(limit_ * s.ux) + kSlack;
+    left_ = std::min(left_, s.x - across), right_ = std::max(right_, s.x + across);
+    top_ = std::min(top_, s.y - down), bottom_ = std::max(bottom_, s.y + down);
+  }
+  // Rounded outwards once: the least of the samples' edges rounded down is the least of each
+  // edge rounded down, and so for the others.
+  PixelBox Box() const {
+    return {std::int64_t(std::floor(left_)), std::int64_t(std::floor(top_)),
+            std::int64_t(std::ceil(right_)), std::int64_t(std::ceil(bottom_))};
+  }
+
+ private:
+  double limit_;
+  double left_ = std::numeric_limits<double>::max(), top_ = std::numeric_limits<double>::max();
+  double right_ = std::numeric_limits<double>::lowest();
+  double bottom_ = std::numeric_limits<double>::lowest();
+};
 
 // The pixels one ray met, in order, each once. Its room is kept from ray to ray.
 class Ray {
@@ -110,9 +133,18 @@ class Ray {
   std::size_t count_ = 0;
 };
 
+// A new pixel a ray meets `d` pixels out joins it at `next`, which moves on past it. False
+// when the look ends there: at the first white pixel beyond `whiteEnds` pixels.
+template <typename Black>
+[[gnu::always_inline]] inline bool NewRayPixel(const Black& black, PixelXY pixel, double d,
+                                               double whiteEnds, RayPixel*& next) {
+  const bool ink = black(pixel);
+  *next++ = {d, d, pixel, ink};
+  return ink || !(d > whiteEnds);
+}
+
 // One point of a ray, `d` pixels out, on `pixel`: a pixel met before it runs on, or a new one
-// joins the ray (from `first` to `next`, one past the last). False when the look ends there:
-// at the first white pixel beyond `whiteEnds` pixels.
+// joins the ray (from `first` to `next`, one past the last), as NewRayPixel has it.
 template <typename Black>
 [[gnu::always_inline]] inline bool RayStep(const Black& black, PixelXY pixel, double d,
                                            double whiteEnds, const RayPixel* first,
@@ -121,9 +153,7 @@ template <typename Black>
     next[-1].last = d;
     return true;
   }
-  const bool ink = black(pixel);
-  *next++ = {d, d, pixel, ink};
-  return ink || !(d > whiteEnds);
+  return NewRayPixel(black, pixel, d, whiteEnds, next);
 }
 
 // The most points a ray up to `limit` pixels in steps of `step` holds.
@@ -183,14 +213,30 @@ void LookBothSides(const Black& black, const Sample& s, double limit, double ste
 #if defined(__SSE2__)
   const __m128d centre = _mm_set_pd(s.y, s.x), way = _mm_set_pd(-s.ux, s.uy);
   alignas(16) std::int32_t pixels[4];  // the right ray's x and y, then the left's
+  // The pixels of the point before, compared with this point's at once: a ray still looking
+  // ended its last pixel there, so a point on the same pixel runs that pixel on. No pixel
+  // before the first point (the positions stay far within 32 bits).
+  __m128i before = _mm_set1_epi32(std::numeric_limits<std::int32_t>::min());
+  constexpr int kRightSame = 0x00FF, kLeftSame = 0xFF00;
   for (double d = 0; d <= limit && (leftOn || rightOn); d += step) {
     const __m128d offset = _mm_mul_pd(_mm_set1_pd(d), way);
-    _mm_store_si128(reinterpret_cast<__m128i*>(pixels),
-                    RoundToPixels(_mm_sub_pd(centre, offset), _mm_add_pd(centre, offset)));
-    if (rightOn)
-      rightOn = RayStep(black, {pixels[0], pixels[1]}, d, whiteEnds, rightFirst, rightNext);
-    if (leftOn)
-      leftOn = RayStep(black, {pixels[2], pixels[3]}, d, whiteEnds, leftFirst, leftNext);
+    const __m128i now = RoundToPixels(_mm_sub_pd(centre, offset), _mm_add_pd(centre, offset));
+    const int same = _mm_movemask_epi8(_mm_cmpeq_epi32(now, before));
+    before = now;
+    if ((same & kRightSame) != kRightSame || (same & kLeftSame) != kLeftSame)
+      _mm_store_si128(reinterpret_cast<__m128i*>(pixels), now);
+    if (rightOn) {
+      if ((same & kRightSame) == kRightSame)
+        rightNext[-1].last = d;
+      else
+        rightOn = NewRayPixel(black, {pixels[0], pixels[1]}, d, whiteEnds, rightNext);
+    }
+    if (leftOn) {
+      if ((same & kLeftSame) == kLeftSame)
+        leftNext[-1].last = d;
+      else
+        leftOn = NewRayPixel(black, {pixels[2], pixels[3]}, d, whiteEnds, leftNext);
+    }
   }
 #else
   for (double d = 0; d <= limit && (leftOn || rightOn); d += step) {

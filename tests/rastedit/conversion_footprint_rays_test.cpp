@@ -2,7 +2,8 @@
 // same first and last distances and the same colours, as a plain walk that rounds each point
 // and reads each pixel of the picture: over drawings of ragged strokes in real pens at 150 to
 // 600 dpi, rays at every slope (level, upright and diagonal among them) from samples along
-// lines that run over the page's edges.
+// lines that run over the page's edges; and the box the rays of each sample are read within
+// holds every pixel they meet.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -143,17 +144,13 @@ TEST_F(ConversionFootprintRaysTest, RaysThroughAWindowMeetWhatAPlainWalkMeets) {
         const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
         const int steps = std::max(1, int(std::ceil(length * 2)));
         std::vector<Sample> samples;
-        footprint_rays::PixelBox box{std::numeric_limits<std::int64_t>::max(),
-                                     std::numeric_limits<std::int64_t>::max(),
-                                     std::numeric_limits<std::int64_t>::min(),
-                                     std::numeric_limits<std::int64_t>::min()};
+        footprint_rays::RaysBox raysBox(limit);
         for (int i = 0; i <= steps; ++i) {
           const double t = length * i / steps;
           samples.push_back({x0 + ux * t, y0 + uy * t, ux, uy});
-          const footprint_rays::PixelBox ray = footprint_rays::RayBox(samples.back(), limit);
-          box = {std::min(box.left, ray.left), std::min(box.top, ray.top),
-                 std::max(box.right, ray.right), std::max(box.bottom, ray.bottom)};
+          raysBox.Add(samples.back());
         }
+        const footprint_rays::PixelBox box = raysBox.Box();
         footprint_rays::InkWindow window;
         window.Read(picture, box.left, box.top, box.right, box.bottom);
         const auto inWindow = [&window](PixelXY pixel) { return window.Black(pixel); };
@@ -167,10 +164,27 @@ TEST_F(ConversionFootprintRaysTest, RaysThroughAWindowMeetWhatAPlainWalkMeets) {
             // A round end's rays step a quarter pixel, each side on its own.
             footprint_rays::Look(inWindow, s, -1, limit, 0.25, one, whiteEnds);
             const std::string quarter = Differences(one, PlainRay(sheet, s, -1, limit, 0.25, whiteEnds));
+            // The box of the sample's rays, and of a round end's rays from it (along the line),
+            // holds every pixel they meet.
+            const Sample turned{s.x, s.y, s.uy, -s.ux};
+            std::string outside;
+            for (const Sample& from : {s, turned}) {
+              footprint_rays::RaysBox one(limit);
+              one.Add(from);
+              const footprint_rays::PixelBox reach = one.Box();
+              for (const double side : {-1.0, 1.0}) {
+                for (const RayPixel& p : PlainRay(sheet, from, side, limit, 0.25, 1e9)) {
+                  if (p.pixel.x < reach.left || p.pixel.x > reach.right ||
+                      p.pixel.y < reach.top || p.pixel.y > reach.bottom)
+                    outside += "(" + std::to_string(p.pixel.x) + "," +
+                               std::to_string(p.pixel.y) + ") outside its rays' box; ";
+                }
+              }
+            }
             rays += 3;
-            if ((!differ.empty() || !quarter.empty()) && ++failures <= 5)
+            if ((!differ.empty() || !quarter.empty() || !outside.empty()) && ++failures <= 5)
               ADD_FAILURE() << dpi << " dpi, pen " << millimetres << " mm, sample (" << s.x
-                            << ", " << s.y << ") along " << angle << ": " << differ << quarter;
+                            << ", " << s.y << ") along " << angle << ": " << differ << quarter << outside;
           }
         }
       }

@@ -20,13 +20,16 @@ struct Drawn {
   std::vector<double> numbers;
 };
 
-// The pixels erasing takes of `page` for the entities.
-inline BitPicture Taken(const BitPicture& page, const std::vector<Drawn>& entities) {
+// The pixels erasing takes of `page` for the entities; with `drawRepeatedRays` the footprint
+// draws every ray's pixels (its plain form).
+inline BitPicture Taken(const BitPicture& page, const std::vector<Drawn>& entities,
+                        bool drawRepeatedRays = false) {
   TPicture* selection = MakePicture(page);
   TPicture* work = rastAllocRegisterImage(selection);
   BitPicture taken;
   {
     ConversionFootprint footprint(selection);
+    if (drawRepeatedRays) footprint.DrawRepeatedRays();
     for (const Drawn& d : entities) {
       std::vector<std::int32_t> words;
       for (const double n : d.numbers) words.push_back(std::int32_t(n * 1024));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "raster/draw/span_writers.h"
+#include "raster/picture/mask_tables.h"
 #include "raster/picture/pixel_access.h"
 #include "raster/picture/tile_kernels.h"
 
@@ -107,6 +108,9 @@ struct Window {
   // (PageCores), valid within the spans only (0 beyond).
   std::vector<std::uint8_t> pageDepth;
   std::vector<std::int32_t> pageCore;
+  // The pin-holes' pixels FillPinHoles filled (their indices), so that the ink to erode is read
+  // from the words as read and these, not from the bytes.
+  std::vector<std::size_t> pinHoles;
   std::size_t at(int x, int y) const { return std::size_t(y) * std::size_t(columns) + std::size_t(x); }
   const std::uint8_t* row(const std::vector<std::uint8_t>& bytes, int y) const {
     return bytes.data() + at(0, y);
@@ -144,25 +148,13 @@ int LastSet(const std::uint8_t* bytes, int floor, int from) {
   return from;
 }
 
-// Bit i set where bytes[i] is not 0, for the `count` (up to 32) bytes from `bytes`.
-std::uint32_t SetBytes(const std::uint8_t* bytes, int count) {
-  std::uint32_t set = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull;
-    // One byte flag per byte, gathered into the top byte by a multiplication: byte i of the
-    // flags lands on bit 56 + i.
-    constexpr std::uint64_t kGather = 0x0102040810204080ull;
-    for (int i = 0; i < count; i += 8) {
-      std::uint64_t eight = 0;
-      if (count - i >= 8) std::memcpy(&eight, bytes + i, sizeof eight);
-      else std::memcpy(&eight, bytes + i, std::size_t(count - i));
-      const std::uint64_t flags = ((((eight & kLow) + kLow) | eight) >> 7) & kOnes;
-      set |= std::uint32_t((flags * kGather) >> 56) << i;
-    }
-    return set;
-  }
-  for (int i = 0; i < count; ++i) set |= std::uint32_t(bytes[i] != 0) << i;
-  return set;
+// A word as read (register order, bit 31 its first column) as columns: bit i set where its
+// column i is ink, for its first `count` columns.
+std::uint32_t ColumnBits(std::uint32_t word, int count) {
+  std::uint32_t columns = 0;
+  for (int byte = 0; byte < 4; ++byte)
+    columns |= std::uint32_t(BitReverseTable[(word >> (24 - 8 * byte)) & 0xFF]) << (8 * byte);
+  return count >= 32 ? columns : columns & ((std::uint32_t(1) << count) - 1);
 }
 
 // Most of a window is white paper, and every pass below has nothing to do on a pixel whose byte
@@ -331,6 +323,7 @@ int WhiteRun(const Window& w, std::size_t k, std::size_t end, int b) {
 // white pixel beside a pin-hole is of it), so the starts are looked for where the words as read
 // turn from ink to white.
 void FillPinHoles(Window& w) {
+  w.pinHoles.clear();
   std::vector<std::size_t> piece;
   const auto search = [&](int x, int y) {
     if (x + 1 >= w.columns) return;
@@ -355,6 +348,7 @@ void FillPinHoles(Window& w) {
     }
     if (hole) {
       for (const std::size_t i : piece) w.depth[i] = 1;
+      w.pinHoles.insert(w.pinHoles.end(), piece.begin(), piece.end());
     }
   };
   constexpr std::uint32_t kFirstColumn = 0x80000000u;
@@ -437,14 +431,19 @@ void Depths(Window& w) {
   b.words = (w.columns + 63) / 64;
   b.rows.assign(std::size_t(w.rows) * std::size_t(b.words), 0);
   b.held.clear();
+  // A filled pin-hole lies in an ink word (a white run along a row reaching a word with no ink
+  // is longer than a pin-hole), so the held words are those of the ink words alone.
+  for (const std::size_t i : w.pinHoles) {
+    const std::size_t x = i % std::size_t(w.columns), y = i / std::size_t(w.columns);
+    b.row(int(y))[x / 64] |= std::uint64_t(1) << (x % 64);
+  }
   for (int y = 0; y < w.rows; ++y) {
     std::uint64_t* bits = b.row(y);
-    const std::uint8_t* line = w.row(w.depth, y);
     // Only the ink words can hold ink: a tile word is half of a 64-column word.
     int last = -1;
     for (std::size_t k = w.rowWords[std::size_t(y)]; k < w.rowWords[std::size_t(y) + 1]; ++k) {
       const int first = w.wordFirst(k), j = first / 64;
-      bits[j] |= std::uint64_t(SetBytes(line + first, w.wordEnd(k) - first)) << (first % 64);
+      bits[j] |= std::uint64_t(ColumnBits(w.inkBits[k], w.wordEnd(k) - first)) << (first % 64);
       if (j != last && bits[j] != 0) {
         b.held.push_back(std::size_t(y) * std::size_t(b.words) + std::size_t(j));
         last = j;

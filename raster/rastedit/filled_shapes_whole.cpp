@@ -111,6 +111,7 @@ struct Window {
   // The pin-holes' pixels FillPinHoles filled (their indices), so that the ink to erode is read
   // from the words as read and these, not from the bytes.
   std::vector<std::size_t> pinHoles;
+  std::vector<std::uint32_t> inkTiles;  // ReadInk's scratch
   std::size_t at(int x, int y) const { return std::size_t(y) * std::size_t(columns) + std::size_t(x); }
   const std::uint8_t* row(const std::vector<std::uint8_t>& bytes, int y) const {
     return bytes.data() + at(0, y);
@@ -246,13 +247,25 @@ void EachSetInReachBackward(const Window& w, const std::vector<std::uint8_t>& by
 }
 
 // Sets the bytes of the window's ink words to 0 in `bytes`: what a window leaves there is
-// cleared for the next, so that no window's whole bytes need clearing.
+// cleared for the next, so that no window's whole bytes need clearing. With `inSpans`, only
+// the columns of each row's span are cleared: the passes that write only there (the pieces
+// kept, the page's cores) leave nothing beyond them. Ink words side by side are cleared in one
+// run.
 template <class Byte>
-void ClearInkWords(const Window& w, std::vector<Byte>& bytes) {
+void ClearInkWords(const Window& w, std::vector<Byte>& bytes, bool inSpans = false) {
   for (int y = 0; y < w.rows; ++y) {
-    for (std::size_t k = w.rowWords[std::size_t(y)]; k < w.rowWords[std::size_t(y) + 1]; ++k) {
-      std::fill(bytes.begin() + std::ptrdiff_t(w.at(w.wordFirst(k), y)),
-                bytes.begin() + std::ptrdiff_t(w.at(w.wordEnd(k), y)), 0);
+    const int low = inSpans ? w.from[std::size_t(y)] : 0;
+    const int high = inSpans ? w.to[std::size_t(y)] + 1 : w.columns;
+    if (low >= high) continue;
+    const std::size_t end = w.rowWords[std::size_t(y) + 1];
+    for (std::size_t k = w.rowWords[std::size_t(y)]; k < end;) {
+      std::size_t last = k;
+      while (last + 1 < end && w.inkWords[last + 1] == w.inkWords[last] + 1) ++last;
+      const int first = std::max(low, w.wordFirst(k)), stop = std::min(high, w.wordEnd(last));
+      if (first < stop)
+        std::fill(bytes.begin() + std::ptrdiff_t(w.at(first, y)),
+                  bytes.begin() + std::ptrdiff_t(w.at(stop, y)), 0);
+      k = last + 1;
     }
   }
 }
@@ -262,8 +275,8 @@ bool ReadInk(const TPicture* selection, int top, int rows, Window& w) {
   if (!w.rowWords.empty()) {
     ClearInkWords(w, w.ink);
     ClearInkWords(w, w.depth);
-    if (w.keptUsed) ClearInkWords(w, w.kept);
-    if (w.pageCoresUsed) ClearInkWords(w, w.pageDepth), ClearInkWords(w, w.pageCore);
+    if (w.keptUsed) ClearInkWords(w, w.kept, true);
+    if (w.pageCoresUsed) ClearInkWords(w, w.pageDepth, true), ClearInkWords(w, w.pageCore, true);
   }
   w.keptUsed = w.pageCoresUsed = false;
   w.top = top, w.rows = rows, w.columns = int(selection->columns);
@@ -273,13 +286,21 @@ bool ReadInk(const TPicture* selection, int top, int rows, Window& w) {
   w.inkBits.clear();
   w.rowWords.assign(1, 0);
   const std::uint32_t tiles = (std::uint32_t(w.columns) + kTileSide - 1) / kTileSide;
+  // The tiles of the row of tiles being read that are not white, found once for its 32 rows.
+  std::vector<std::uint32_t>& inkTiles = w.inkTiles;
   for (int y = 0; y < w.rows; ++y) {
     const std::uint32_t row = std::uint32_t(w.top + y);
     std::uint8_t* line = w.ink.data() + w.at(0, y);
     std::uint8_t* depthLine = w.depth.data() + w.at(0, y);
-    for (std::uint32_t t = 0; t < tiles; ++t) {
-      const TileSlot slot = selection->rowDirectory[row / kTileSide][t];
-      if (SlotIsWhite(slot)) continue;
+    const TileSlot* slots = selection->rowDirectory[row / kTileSide];
+    if (y == 0 || row % kTileSide == 0) {
+      inkTiles.clear();
+      for (std::uint32_t t = 0; t < tiles; ++t) {
+        if (!SlotIsWhite(slots[t])) inkTiles.push_back(t);
+      }
+    }
+    for (const std::uint32_t t : inkTiles) {
+      const TileSlot slot = slots[t];
       const std::uint32_t word = SlotIsBlack(slot) ? ~0u : SlotTile(slot)->words[row % kTileSide];
       if (word == 0) continue;
       w.inkWords.push_back(t);

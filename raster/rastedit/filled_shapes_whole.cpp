@@ -112,6 +112,9 @@ struct Window {
   // from the words as read and these, not from the bytes.
   std::vector<std::size_t> pinHoles;
   std::vector<std::uint32_t> inkTiles;  // ReadInk's scratch
+  // Of each ink word, its ink (as ink holds it) and its ink with the pin-holes filled (where
+  // depth is not 0, whatever Depths and Claims write there): bit i its column wordFirst + i.
+  std::vector<std::uint32_t> inkColumns, filledColumns;
   std::size_t at(int x, int y) const { return std::size_t(y) * std::size_t(columns) + std::size_t(x); }
   const std::uint8_t* row(const std::vector<std::uint8_t>& bytes, int y) const {
     return bytes.data() + at(0, y);
@@ -135,20 +138,6 @@ int FirstSet(const std::uint8_t* bytes, int from, int end) {
   return from;
 }
 
-// The last index in floor .. from whose byte is not 0, else floor - 1; eight bytes at a time.
-int LastSet(const std::uint8_t* bytes, int floor, int from) {
-  for (; from - floor >= 7; from -= 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, bytes + from - 7, sizeof eight);
-    if (eight == 0) continue;
-    if constexpr (std::endian::native == std::endian::little) return from - std::countl_zero(eight) / 8;
-    while (bytes[from] == 0) --from;
-    return from;
-  }
-  while (from >= floor && bytes[from] == 0) --from;
-  return from;
-}
-
 // A word as read (register order, bit 31 its first column) as columns: bit i set where its
 // column i is ink, for its first `count` columns.
 std::uint32_t ColumnBits(std::uint32_t word, int count) {
@@ -160,12 +149,12 @@ std::uint32_t ColumnBits(std::uint32_t word, int count) {
 
 // Most of a window is white paper, and every pass below has nothing to do on a pixel whose byte
 // is 0: only the bytes of a row's ink words can be other than 0, so these walk a row's ink words
-// (left to right or right to left) and read the bytes of those alone.
+// left to right and read the bytes of those alone.
 class InkWordCursor {
  public:
   InkWordCursor(const Window& w, int y)
       : w_(w), first_(w.rowWords[std::size_t(y)]), end_(w.rowWords[std::size_t(y) + 1]),
-        forward_(first_), backward_(end_) {}
+        forward_(first_) {}
 
   // The first index in from .. end - 1 whose byte in `line` is not 0, else end; `from` may only
   // grow from one call to the next.
@@ -183,23 +172,9 @@ class InkWordCursor {
     return end;
   }
 
-  // The last index in floor .. from whose byte in `line` is not 0, else floor - 1; `from` may
-  // only shrink from one call to the next.
-  int Previous(const std::uint8_t* line, int from, int floor) {
-    for (; backward_ > first_; --backward_) {
-      const std::size_t k = backward_ - 1;
-      if (w_.wordFirst(k) > from) continue;
-      const int low = std::max(floor, w_.wordFirst(k));
-      const int x = LastSet(line, low, std::min(from, w_.wordEnd(k) - 1));
-      if (x >= low) return x;
-      if (low == floor) return floor - 1;
-    }
-    return floor - 1;
-  }
-
  private:
   const Window& w_;
-  std::size_t first_, end_, forward_, backward_;
+  std::size_t first_, end_, forward_;
 };
 
 // Calls visit(x, y) for each pixel of the spans whose byte in `bytes` is not 0, in row order;
@@ -231,17 +206,49 @@ void EachSetInReach(const Window& w, const std::vector<std::uint8_t>& bytes, Vis
   }
 }
 
-// As EachSetInReach, each row from right to left, the rows from the last.
+// Bits first .. last of a word (either may lie beyond it).
+std::uint32_t ColumnsBetween(int first, int last) {
+  const std::uint32_t from = first <= 0 ? ~0u : first >= 32 ? 0u : ~0u << first;
+  const std::uint32_t to = last >= 31 ? ~0u : last < 0 ? 0u : ~0u >> (31 - last);
+  return from & to;
+}
+
+// As EachSetInReach, for the pixels set in `columns` (inkColumns or filledColumns), which no
+// visit changes: read a word at a time.
 template <class Visit>
-void EachSetInReachBackward(const Window& w, const std::vector<std::uint8_t>& bytes, Visit visit) {
+void EachColumnInReach(const Window& w, const std::vector<std::uint32_t>& columns, Visit visit) {
+  for (int y = 0; y < w.rows; ++y) {
+    std::size_t k = w.rowWords[std::size_t(y)];
+    const std::size_t end = w.rowWords[std::size_t(y) + 1];
+    for (std::size_t r = w.rowReach[std::size_t(y)]; r < w.rowReach[std::size_t(y) + 1]; ++r) {
+      const int low = w.reach[r].first, high = w.reach[r].second;
+      while (k < end && w.wordEnd(k) <= low) ++k;
+      for (std::size_t m = k; m < end && w.wordFirst(m) <= high; ++m) {
+        const int first = w.wordFirst(m);
+        for (std::uint32_t set = columns[m] & ColumnsBetween(low - first, high - first); set != 0;
+             set &= set - 1)
+          visit(first + std::countr_zero(set), y);
+      }
+    }
+  }
+}
+
+// As EachColumnInReach, each row from right to left, the rows from the last.
+template <class Visit>
+void EachColumnInReachBackward(const Window& w, const std::vector<std::uint32_t>& columns,
+                               Visit visit) {
   for (int y = w.rows - 1; y >= 0; --y) {
-    const std::uint8_t* line = w.row(bytes, y);
-    InkWordCursor words(w, y);
+    const std::size_t begin = w.rowWords[std::size_t(y)];
+    std::size_t k = w.rowWords[std::size_t(y) + 1];
     for (std::size_t r = w.rowReach[std::size_t(y) + 1]; r > w.rowReach[std::size_t(y)]; --r) {
-      const int floor = w.reach[r - 1].first;
-      for (int x = words.Previous(line, w.reach[r - 1].second, floor); x >= floor;
-           x = words.Previous(line, x - 1, floor))
-        visit(x, y);
+      const int low = w.reach[r - 1].first, high = w.reach[r - 1].second;
+      while (k > begin && w.wordFirst(k - 1) > high) --k;
+      for (std::size_t m = k; m > begin && w.wordEnd(m - 1) > low; --m) {
+        const int first = w.wordFirst(m - 1);
+        for (std::uint32_t set = columns[m - 1] & ColumnsBetween(low - first, high - first);
+             set != 0; set &= ~(0x80000000u >> std::countl_zero(set)))
+          visit(first + 31 - std::countl_zero(set), y);
+      }
     }
   }
 }
@@ -458,17 +465,24 @@ void Depths(Window& w) {
     const std::size_t x = i % std::size_t(w.columns), y = i / std::size_t(w.columns);
     b.row(int(y))[x / 64] |= std::uint64_t(1) << (x % 64);
   }
+  w.inkColumns.resize(w.inkWords.size());
+  w.filledColumns.resize(w.inkWords.size());
   for (int y = 0; y < w.rows; ++y) {
     std::uint64_t* bits = b.row(y);
     // Only the ink words can hold ink: a tile word is half of a 64-column word.
     int last = -1;
     for (std::size_t k = w.rowWords[std::size_t(y)]; k < w.rowWords[std::size_t(y) + 1]; ++k) {
       const int first = w.wordFirst(k), j = first / 64;
-      bits[j] |= std::uint64_t(ColumnBits(w.inkBits[k], w.wordEnd(k) - first)) << (first % 64);
+      w.inkColumns[k] = ColumnBits(w.inkBits[k], w.wordEnd(k) - first);
+      bits[j] |= std::uint64_t(w.inkColumns[k]) << (first % 64);
       if (j != last && bits[j] != 0) {
         b.held.push_back(std::size_t(y) * std::size_t(b.words) + std::size_t(j));
         last = j;
       }
+    }
+    for (std::size_t k = w.rowWords[std::size_t(y)]; k < w.rowWords[std::size_t(y) + 1]; ++k) {
+      const int first = w.wordFirst(k);
+      w.filledColumns[k] = std::uint32_t(bits[first / 64] >> (first % 64));
     }
   }
   std::vector<std::uint64_t> here;
@@ -610,7 +624,7 @@ void Spans(Window& w, const std::vector<Core>& cores) {
 // shapes overlap, the deeper claim wins, and a core pixel keeps its own shape's. No square
 // reaches white paper, so white is passed over.
 void Claims(Window& w) {
-  EachSetInReach(w, w.depth, [&](int x, int y) {
+  EachColumnInReach(w, w.filledColumns, [&](int x, int y) {
     std::uint8_t& d = w.depth[w.at(x, y)];
     d = d >= w.measures.filledDepth ? std::uint8_t(d + 1) : 1;
   });
@@ -633,8 +647,8 @@ void Claims(Window& w) {
     take(x, ny);
     if (behind) take(x - dx, ny);
   };
-  EachSetInReach(w, w.depth, [&](int x, int y) { spread(x, y, -1, -1); });
-  EachSetInReachBackward(w, w.depth, [&](int x, int y) { spread(x, y, 1, 1); });
+  EachColumnInReach(w, w.filledColumns, [&](int x, int y) { spread(x, y, -1, -1); });
+  EachColumnInReachBackward(w, w.filledColumns, [&](int x, int y) { spread(x, y, 1, 1); });
 }
 
 // The cores of the scanned ink (pin-holes white, as the page shows it; joined 8-wise) within the
@@ -841,7 +855,8 @@ void SettlePiecesCuttingCores(std::vector<Core>& cores, Window& w) {
       for (const std::size_t i : piece) w.kept[i] = cuts && !ofWhole ? 0 : 3;
     });
     // Every pixel of a shape left whole stays.
-    eachSet(w.depth, [&](std::size_t i) {
+    EachColumnInReach(w, w.filledColumns, [&](int x, int y) {
+      const std::size_t i = w.at(x, y);
       if (w.depth[i] < 2 || !whole[std::size_t(w.owner[i])] || w.kept[i] == 3) return;
       w.kept[i] = 3;
       changed = true;
@@ -861,7 +876,7 @@ bool KeepPiecesNothingDraws(const TPicture* bodies, std::vector<Core>& cores, Wi
   if (w.kept.size() < w.depth.size()) w.kept.resize(w.depth.size(), 0);
   w.keptUsed = true;
   bool any = false;
-  EachSetInReach(w, w.ink, [&](int x, int y) {
+  EachColumnInReach(w, w.inkColumns, [&](int x, int y) {
     const std::size_t i = w.at(x, y);
     if (w.depth[i] < 2 || !cores[std::size_t(w.owner[i])].drawn || BlackAt(bodies, x, w.top + y))
       return;
@@ -913,7 +928,7 @@ BandOutcome KeepShapesOfBand(const TPicture* selection, TPicture* footprint, con
   if (std::none_of(cores.begin(), cores.end(), ofBand)) return BandOutcome::kDone;
   Spans(w, cores);
   Claims(w);
-  EachSetInReach(w, w.ink, [&](int x, int y) {
+  EachColumnInReach(w, w.inkColumns, [&](int x, int y) {
     const std::size_t i = w.at(x, y);
     if (w.depth[i] < 2 || !ofBand(cores[std::size_t(w.owner[i])])) return;
     Core& c = cores[std::size_t(w.owner[i])];

@@ -254,25 +254,16 @@ void EachColumnInReachBackward(const Window& w, const std::vector<std::uint32_t>
 }
 
 // Sets the bytes of the window's ink words to 0 in `bytes`: what a window leaves there is
-// cleared for the next, so that no window's whole bytes need clearing. With `inSpans`, only
-// the columns of each row's span are cleared: the passes that write only there (the pieces
-// kept, the page's cores) leave nothing beyond them. Ink words side by side are cleared in one
-// run.
+// cleared for the next, so that no window's whole bytes need clearing. A whole word is cleared
+// with stores of a size known here, not a call.
 template <class Byte>
-void ClearInkWords(const Window& w, std::vector<Byte>& bytes, bool inSpans = false) {
+void ClearInkWords(const Window& w, std::vector<Byte>& bytes) {
   for (int y = 0; y < w.rows; ++y) {
-    const int low = inSpans ? w.from[std::size_t(y)] : 0;
-    const int high = inSpans ? w.to[std::size_t(y)] + 1 : w.columns;
-    if (low >= high) continue;
-    const std::size_t end = w.rowWords[std::size_t(y) + 1];
-    for (std::size_t k = w.rowWords[std::size_t(y)]; k < end;) {
-      std::size_t last = k;
-      while (last + 1 < end && w.inkWords[last + 1] == w.inkWords[last] + 1) ++last;
-      const int first = std::max(low, w.wordFirst(k)), stop = std::min(high, w.wordEnd(last));
-      if (first < stop)
-        std::fill(bytes.begin() + std::ptrdiff_t(w.at(first, y)),
-                  bytes.begin() + std::ptrdiff_t(w.at(stop, y)), 0);
-      k = last + 1;
+    for (std::size_t k = w.rowWords[std::size_t(y)]; k < w.rowWords[std::size_t(y) + 1]; ++k) {
+      Byte* const first = bytes.data() + w.at(w.wordFirst(k), y);
+      const int count = w.wordEnd(k) - w.wordFirst(k);
+      if (count == int(kTileSide)) std::memset(first, 0, kTileSide * sizeof(Byte));
+      else std::fill(first, first + count, Byte(0));
     }
   }
 }
@@ -282,8 +273,8 @@ bool ReadInk(const TPicture* selection, int top, int rows, Window& w) {
   if (!w.rowWords.empty()) {
     ClearInkWords(w, w.ink);
     ClearInkWords(w, w.depth);
-    if (w.keptUsed) ClearInkWords(w, w.kept, true);
-    if (w.pageCoresUsed) ClearInkWords(w, w.pageDepth, true), ClearInkWords(w, w.pageCore, true);
+    if (w.keptUsed) ClearInkWords(w, w.kept);
+    if (w.pageCoresUsed) ClearInkWords(w, w.pageDepth), ClearInkWords(w, w.pageCore);
   }
   w.keptUsed = w.pageCoresUsed = false;
   w.top = top, w.rows = rows, w.columns = int(selection->columns);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "raster/draw/span_writers.h"
+#include "raster/picture/mask_tables.h"
 #include "raster/picture/pixel_access.h"
 #include "raster/picture/tile_kernels.h"
 
@@ -104,6 +105,13 @@ struct Window {
   // (PageCores), valid within the spans only (0 beyond).
   std::vector<std::uint8_t> pageDepth;
   std::vector<std::int32_t> pageCore;
+  // The pin-holes' pixels FillPinHoles filled (their indices), so that the ink to erode is read
+  // from the words as read and these, not from the bytes.
+  std::vector<std::size_t> pinHoles;
+  std::vector<std::uint32_t> inkTiles;  // ReadInk's scratch
+  // Of each ink word, its ink (as ink holds it) and its ink with the pin-holes filled (where
+  // depth is not 0, whatever Depths and Claims write there): bit i its column wordFirst + i.
+  std::vector<std::uint32_t> inkColumns, filledColumns;
   std::size_t at(int x, int y) const { return std::size_t(y) * std::size_t(columns) + std::size_t(x); }
   const std::uint8_t* row(const std::vector<std::uint8_t>& bytes, int y) const {
     return bytes.data() + at(0, y);
@@ -127,49 +135,23 @@ int FirstSet(const std::uint8_t* bytes, int from, int end) {
   return from;
 }
 
-// The last index in floor .. from whose byte is not 0, else floor - 1; eight bytes at a time.
-int LastSet(const std::uint8_t* bytes, int floor, int from) {
-  for (; from - floor >= 7; from -= 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, bytes + from - 7, sizeof eight);
-    if (eight == 0) continue;
-    if constexpr (std::endian::native == std::endian::little) return from - std::countl_zero(eight) / 8;
-    while (bytes[from] == 0) --from;
-    return from;
-  }
-  while (from >= floor && bytes[from] == 0) --from;
-  return from;
-}
-
-// Bit i set where bytes[i] is not 0, for the `count` (up to 32) bytes from `bytes`.
-std::uint32_t SetBytes(const std::uint8_t* bytes, int count) {
-  std::uint32_t set = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull;
-    // One byte flag per byte, gathered into the top byte by a multiplication: byte i of the
-    // flags lands on bit 56 + i.
-    constexpr std::uint64_t kGather = 0x0102040810204080ull;
-    for (int i = 0; i < count; i += 8) {
-      std::uint64_t eight = 0;
-      if (count - i >= 8) std::memcpy(&eight, bytes + i, sizeof eight);
-      else std::memcpy(&eight, bytes + i, std::size_t(count - i));
-      const std::uint64_t flags = ((((eight & kLow) + kLow) | eight) >> 7) & kOnes;
-      set |= std::uint32_t((flags * kGather) >> 56) << i;
-    }
-    return set;
-  }
-  for (int i = 0; i < count; ++i) set |= std::uint32_t(bytes[i] != 0) << i;
-  return set;
+// A word as read (register order, bit 31 its first column) as columns: bit i set where its
+// column i is ink, for its first `count` columns.
+std::uint32_t ColumnBits(std::uint32_t word, int count) {
+  std::uint32_t columns = 0;
+  for (int byte = 0; byte < 4; ++byte)
+    columns |= std::uint32_t(BitReverseTable[(word >> (24 - 8 * byte)) & 0xFF]) << (8 * byte);
+  return count >= 32 ? columns : columns & ((std::uint32_t(1) << count) - 1);
 }
 
 // Most of a window is white paper, and every pass below has nothing to do on a pixel whose byte
 // is 0: only the bytes of a row's ink words can be other than 0, so these walk a row's ink words
-// (left to right or right to left) and read the bytes of those alone.
+// left to right and read the bytes of those alone.
 class InkWordCursor {
  public:
   InkWordCursor(const Window& w, int y)
       : w_(w), first_(w.rowWords[std::size_t(y)]), end_(w.rowWords[std::size_t(y) + 1]),
-        forward_(first_), backward_(end_) {}
+        forward_(first_) {}
 
   // The first index in from .. end - 1 whose byte in `line` is not 0, else end; `from` may only
   // grow from one call to the next.
@@ -187,23 +169,9 @@ class InkWordCursor {
     return end;
   }
 
-  // The last index in floor .. from whose byte in `line` is not 0, else floor - 1; `from` may
-  // only shrink from one call to the next.
-  int Previous(const std::uint8_t* line, int from, int floor) {
-    for (; backward_ > first_; --backward_) {
-      const std::size_t k = backward_ - 1;
-      if (w_.wordFirst(k) > from) continue;
-      const int low = std::max(floor, w_.wordFirst(k));
-      const int x = LastSet(line, low, std::min(from, w_.wordEnd(k) - 1));
-      if (x >= low) return x;
-      if (low == floor) return floor - 1;
-    }
-    return floor - 1;
-  }
-
  private:
   const Window& w_;
-  std::size_t first_, end_, forward_, backward_;
+  std::size_t first_, end_, forward_;
 };
 
 // Calls visit(x, y) for each pixel of the spans whose byte in `bytes` is not 0, in row order;
@@ -235,29 +203,64 @@ void EachSetInReach(const Window& w, const std::vector<std::uint8_t>& bytes, Vis
   }
 }
 
-// As EachSetInReach, each row from right to left, the rows from the last.
+// Bits first .. last of a word (either may lie beyond it).
+std::uint32_t ColumnsBetween(int first, int last) {
+  const std::uint32_t from = first <= 0 ? ~0u : first >= 32 ? 0u : ~0u << first;
+  const std::uint32_t to = last >= 31 ? ~0u : last < 0 ? 0u : ~0u >> (31 - last);
+  return from & to;
+}
+
+// As EachSetInReach, for the pixels set in `columns` (inkColumns or filledColumns), which no
+// visit changes: read a word at a time.
 template <class Visit>
-void EachSetInReachBackward(const Window& w, const std::vector<std::uint8_t>& bytes, Visit visit) {
+void EachColumnInReach(const Window& w, const std::vector<std::uint32_t>& columns, Visit visit) {
+  for (int y = 0; y < w.rows; ++y) {
+    std::size_t k = w.rowWords[std::size_t(y)];
+    const std::size_t end = w.rowWords[std::size_t(y) + 1];
+    for (std::size_t r = w.rowReach[std::size_t(y)]; r < w.rowReach[std::size_t(y) + 1]; ++r) {
+      const int low = w.reach[r].first, high = w.reach[r].second;
+      while (k < end && w.wordEnd(k) <= low) ++k;
+      for (std::size_t m = k; m < end && w.wordFirst(m) <= high; ++m) {
+        const int first = w.wordFirst(m);
+        for (std::uint32_t set = columns[m] & ColumnsBetween(low - first, high - first); set != 0;
+             set &= set - 1)
+          visit(first + std::countr_zero(set), y);
+      }
+    }
+  }
+}
+
+// As EachColumnInReach, each row from right to left, the rows from the last.
+template <class Visit>
+void EachColumnInReachBackward(const Window& w, const std::vector<std::uint32_t>& columns,
+                               Visit visit) {
   for (int y = w.rows - 1; y >= 0; --y) {
-    const std::uint8_t* line = w.row(bytes, y);
-    InkWordCursor words(w, y);
+    const std::size_t begin = w.rowWords[std::size_t(y)];
+    std::size_t k = w.rowWords[std::size_t(y) + 1];
     for (std::size_t r = w.rowReach[std::size_t(y) + 1]; r > w.rowReach[std::size_t(y)]; --r) {
-      const int floor = w.reach[r - 1].first;
-      for (int x = words.Previous(line, w.reach[r - 1].second, floor); x >= floor;
-           x = words.Previous(line, x - 1, floor))
-        visit(x, y);
+      const int low = w.reach[r - 1].first, high = w.reach[r - 1].second;
+      while (k > begin && w.wordFirst(k - 1) > high) --k;
+      for (std::size_t m = k; m > begin && w.wordEnd(m - 1) > low; --m) {
+        const int first = w.wordFirst(m - 1);
+        for (std::uint32_t set = columns[m - 1] & ColumnsBetween(low - first, high - first);
+             set != 0; set &= ~(0x80000000u >> std::countl_zero(set)))
+          visit(first + 31 - std::countl_zero(set), y);
+      }
     }
   }
 }
 
 // Sets the bytes of the window's ink words to 0 in `bytes`: what a window leaves there is
-// cleared for the next, so that no window's whole bytes need clearing.
+// cleared for the next, so that no window's whole bytes need clearing. A whole word is cleared
+// with stores of a size known here, not a call.
 template <class Byte>
 void ClearInkWords(const Window& w, std::vector<Byte>& bytes) {
   for (int y = 0; y < w.rows; ++y) {
     for (std::size_t k = w.rowWords[std::size_t(y)]; k < w.rowWords[std::size_t(y) + 1]; ++k) {
-      std::fill(bytes.begin() + std::ptrdiff_t(w.at(w.wordFirst(k), y)),
-                bytes.begin() + std::ptrdiff_t(w.at(w.wordEnd(k), y)), 0);
+      Byte* const first = bytes.data() + w.at(w.wordFirst(k), y);
+      const int count = w.wordEnd(k) - w.wordFirst(k);
+      if (count == int(kTileSide)) std::memset(first, 0, kTileSide * sizeof(Byte));
+      else std::fill(first, first + count, Byte(0));
     }
   }
 }
@@ -278,13 +281,21 @@ bool ReadInk(const TPicture* selection, int top, int rows, Window& w) {
   w.inkBits.clear();
   w.rowWords.assign(1, 0);
   const std::uint32_t tiles = (std::uint32_t(w.columns) + kTileSide - 1) / kTileSide;
+  // The tiles of the row of tiles being read that are not white, found once for its 32 rows.
+  std::vector<std::uint32_t>& inkTiles = w.inkTiles;
   for (int y = 0; y < w.rows; ++y) {
     const std::uint32_t row = std::uint32_t(w.top + y);
     std::uint8_t* line = w.ink.data() + w.at(0, y);
     std::uint8_t* depthLine = w.depth.data() + w.at(0, y);
-    for (std::uint32_t t = 0; t < tiles; ++t) {
-      const TileSlot slot = selection->rowDirectory[row / kTileSide][t];
-      if (SlotIsWhite(slot)) continue;
+    const TileSlot* slots = selection->rowDirectory[row / kTileSide];
+    if (y == 0 || row % kTileSide == 0) {
+      inkTiles.clear();
+      for (std::uint32_t t = 0; t < tiles; ++t) {
+        if (!SlotIsWhite(slots[t])) inkTiles.push_back(t);
+      }
+    }
+    for (const std::uint32_t t : inkTiles) {
+      const TileSlot slot = slots[t];
       const std::uint32_t word = SlotIsBlack(slot) ? ~0u : SlotTile(slot)->words[row % kTileSide];
       if (word == 0) continue;
       w.inkWords.push_back(t);
@@ -328,6 +339,7 @@ int WhiteRun(const Window& w, std::size_t k, std::size_t end, int b) {
 // white pixel beside a pin-hole is of it), so the starts are looked for where the words as read
 // turn from ink to white.
 void FillPinHoles(Window& w) {
+  w.pinHoles.clear();
   std::vector<std::size_t> piece;
   const auto search = [&](int x, int y) {
     if (x + 1 >= w.columns) return;
@@ -352,6 +364,7 @@ void FillPinHoles(Window& w) {
     }
     if (hole) {
       for (const std::size_t i : piece) w.depth[i] = 1;
+      w.pinHoles.insert(w.pinHoles.end(), piece.begin(), piece.end());
     }
   };
   constexpr std::uint32_t kFirstColumn = 0x80000000u;
@@ -434,18 +447,30 @@ void Depths(Window& w) {
   b.words = (w.columns + 63) / 64;
   b.rows.assign(std::size_t(w.rows) * std::size_t(b.words), 0);
   b.held.clear();
+  // A filled pin-hole lies in an ink word (a white run along a row reaching a word with no ink
+  // is longer than a pin-hole), so the held words are those of the ink words alone.
+  for (const std::size_t i : w.pinHoles) {
+    const std::size_t x = i % std::size_t(w.columns), y = i / std::size_t(w.columns);
+    b.row(int(y))[x / 64] |= std::uint64_t(1) << (x % 64);
+  }
+  w.inkColumns.resize(w.inkWords.size());
+  w.filledColumns.resize(w.inkWords.size());
   for (int y = 0; y < w.rows; ++y) {
     std::uint64_t* bits = b.row(y);
-    const std::uint8_t* line = w.row(w.depth, y);
     // Only the ink words can hold ink: a tile word is half of a 64-column word.
     int last = -1;
     for (std::size_t k = w.rowWords[std::size_t(y)]; k < w.rowWords[std::size_t(y) + 1]; ++k) {
       const int first = w.wordFirst(k), j = first / 64;
-      bits[j] |= std::uint64_t(SetBytes(line + first, w.wordEnd(k) - first)) << (first % 64);
+      w.inkColumns[k] = ColumnBits(w.inkBits[k], w.wordEnd(k) - first);
+      bits[j] |= std::uint64_t(w.inkColumns[k]) << (first % 64);
       if (j != last && bits[j] != 0) {
         b.held.push_back(std::size_t(y) * std::size_t(b.words) + std::size_t(j));
         last = j;
       }
+    }
+    for (std::size_t k = w.rowWords[std::size_t(y)]; k < w.rowWords[std::size_t(y) + 1]; ++k) {
+      const int first = w.wordFirst(k);
+      w.filledColumns[k] = std::uint32_t(bits[first / 64] >> (first % 64));
     }
   }
   std::vector<std::uint64_t> here;
@@ -587,7 +612,7 @@ void Spans(Window& w, const std::vector<Core>& cores) {
 // shapes overlap, the deeper claim wins, and a core pixel keeps its own shape's. No square
 // reaches white paper, so white is passed over.
 void Claims(Window& w) {
-  EachSetInReach(w, w.depth, [&](int x, int y) {
+  EachColumnInReach(w, w.filledColumns, [&](int x, int y) {
     std::uint8_t& d = w.depth[w.at(x, y)];
     d = d >= w.measures.filledDepth ? std::uint8_t(d + 1) : 1;
   });
@@ -610,8 +635,8 @@ void Claims(Window& w) {
     take(x, ny);
     if (behind) take(x - dx, ny);
   };
-  EachSetInReach(w, w.depth, [&](int x, int y) { spread(x, y, -1, -1); });
-  EachSetInReachBackward(w, w.depth, [&](int x, int y) { spread(x, y, 1, 1); });
+  EachColumnInReach(w, w.filledColumns, [&](int x, int y) { spread(x, y, -1, -1); });
+  EachColumnInReachBackward(w, w.filledColumns, [&](int x, int y) { spread(x, y, 1, 1); });
 }
 
 // The cores of the scanned ink (pin-holes white, as the page shows it; joined 8-wise) within the
@@ -818,7 +843,8 @@ void SettlePiecesCuttingCores(std::vector<Core>& cores, Window& w) {
       for (const std::size_t i : piece) w.kept[i] = cuts && !ofWhole ? 0 : 3;
     });
     // Every pixel of a shape left whole stays.
-    eachSet(w.depth, [&](std::size_t i) {
+    EachColumnInReach(w, w.filledColumns, [&](int x, int y) {
+      const std::size_t i = w.at(x, y);
       if (w.depth[i] < 2 || !whole[std::size_t(w.owner[i])] || w.kept[i] == 3) return;
       w.kept[i] = 3;
       changed = true;
@@ -838,7 +864,7 @@ bool KeepPiecesNothingDraws(const TPicture* bodies, std::vector<Core>& cores, Wi
   if (w.kept.size() < w.depth.size()) w.kept.resize(w.depth.size(), 0);
   w.keptUsed = true;
   bool any = false;
-  EachSetInReach(w, w.ink, [&](int x, int y) {
+  EachColumnInReach(w, w.inkColumns, [&](int x, int y) {
     const std::size_t i = w.at(x, y);
     if (w.depth[i] < 2 || !cores[std::size_t(w.owner[i])].drawn || BlackAt(bodies, x, w.top + y))
       return;
@@ -890,7 +916,7 @@ BandOutcome KeepShapesOfBand(const TPicture* selection, TPicture* footprint, con
   if (std::none_of(cores.begin(), cores.end(), ofBand)) return BandOutcome::kDone;
   Spans(w, cores);
   Claims(w);
-  EachSetInReach(w, w.ink, [&](int x, int y) {
+  EachColumnInReach(w, w.inkColumns, [&](int x, int y) {
     const std::size_t i = w.at(x, y);
     if (w.depth[i] < 2 || !ofBand(cores[std::size_t(w.owner[i])])) return;
     Core& c = cores[std::size_t(w.owner[i])];

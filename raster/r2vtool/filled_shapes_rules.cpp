@@ -81,9 +81,6 @@ bool Across(const R2vPrimitive& line, R2vPoint u) {
   return length > 0 && std::fabs((b.x - a.x) * u.x + (b.y - a.y) * u.y) / length <= std::cos(kAcross);
 }
 
-// The word holding the pen of a line, an arc or a circle.
-int PenWord(const R2vPrimitive& p) { return (p.kind & 15) == 1 ? 4 : (p.kind & 15) == 2 ? 7 : 3; }
-
 // The primitive with its pen doubled: what it takes (Accounts) then reaches a pen and a stray
 // pixel from its centre line, over the white between it and a stroke closer than half a pen.
 R2vPrimitive WithPenDoubled(R2vPrimitive p) {
@@ -360,30 +357,6 @@ bool Walk::JudgedInPens(const LineAlong& line) const {
          double(picture->rowDpi) >= kMeasuresFinestFixed;
 }
 
-// Whether `other` lies along the walked line's own stroke: a piece of it that recognition traced
-// apart or again (a long ragged line broken into overlapping pieces, a bump on its edge traced
-// as a small arc). A plain line does so running along it within kCrestAngle with both its ends
-// within the two pens and a ragged pixel of the walked line's axis; an arc lying wholly within
-// that reach of the axis. A stroke meeting the line at a corner or a T leaves that band.
-bool Walk::ContinuesLine(int other, const LineAlong& line) const {
-  const R2vPrimitive& p = primitives[std::size_t(other)];
-  const int kind = p.kind & 15;
-  if ((kind != 1 && kind != 2) || (p.kind & 16) != 0) return false;
-  const double reach = line.half + Width(p, PenWord(p)) / 2 + kStray;
-  const auto off = [&](R2vPoint q) {
-    return std::fabs((q.x - line.a.x) * line.n.x + (q.y - line.a.y) * line.n.y);
-  };
-  if (kind == 2) {
-    const R2vPoint centre{p.data[0] / kR2vUnit, p.data[1] / kR2vUnit};
-    return off(centre) + p.data[2] / kR2vUnit <= reach;
-  }
-  const R2vPoint ends[2] = {Corner(p, 0), Corner(p, 1)};
-  const double length = Length(ends[1].x - ends[0].x, ends[1].y - ends[0].y);
-  const double along = (ends[1].x - ends[0].x) * line.u.x + (ends[1].y - ends[0].y) * line.u.y;
-  return length > 0 && std::fabs(along) >= length * std::cos(kCrestAngle) &&
-         off(ends[0]) <= reach && off(ends[1]) <= reach;
-}
-
 // The ink of a bend or bump left unwritten (`off`, its pixels off the walked line's stroke) that
 // lies on another plain line's axis beyond its end, within its stroke's reach and joined by ink
 // to that end on the walked line's stroke (the stub of a line crossing the walked one, where
@@ -498,17 +471,30 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
       if (!touches) touches = TouchesOther(pixels, self);
       return *touches;
     };
-    // Bend and bump ink is judged in pens where the pen spans several pixels (JudgedInPens),
-    // but not where the line ends in ink another stroke takes too (a corner, a T, the crest of
-    // a wave): ink the two strokes leave there is written as before, since a line the erasing
-    // takes nothing of (one running between two strokes) would keep it; a piece of the line's
-    // own stroke traced apart (ContinuesLine) is no other stroke. Nor is ink joined to a
-    // filled core: the erasing takes it whole, or leaves it whole with the lines through it.
+    // Bend and bump ink is judged in pens where the pen spans several pixels (JudgedInPens).
+    // Where the line ends in ink other strokes take too (a corner, a T, the crest of a wave, or
+    // the next piece of a ragged line traced in pieces), it is judged in the pens meeting there:
+    // in the sharpest bend two strokes lie side by side, and their ink lies no deeper than the
+    // mean of the two widest pens; a filled shape at the join lies deeper. Not where a filled
+    // shape written already meets it, nor ink joined to a filled core: the erasing takes that
+    // whole, or leaves it whole with the lines through it.
+    std::optional<PensMeeting> pensMeeting;
+    auto meeting = [&] {
+      if (!pensMeeting)
+        pensMeeting = line.AtEnd(from, to) ? WidestPensMeeting(pixels, self) : PensMeeting{};
+      return *pensMeeting;
+    };
+    // The depth the ink of the line's bends, bumps and joins reaches at most.
+    auto strokesDepth = [&] {
+      const PensMeeting m = meeting();
+      if (m.widest == 0) return 2 * half;
+      const double pens[3] = {2 * half, m.widest, m.next};
+      return (pens[0] + pens[1] + pens[2] - std::min({pens[0], pens[1], pens[2]})) / 2;
+    };
     std::optional<bool> inPens;
     auto judgedInPens = [&] {
       if (!inPens) {
-        inPens = JudgedInPens(line) &&
-                 !(line.AtEnd(stretch.from, stretch.to) && TouchesOther(pixels, self, &line)) &&
+        inPens = JudgedInPens(line) && std::isfinite(meeting().widest) &&
                  !JoinedToFilledCore(pixels);
       }
       return *inPens;
@@ -580,10 +566,11 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     // mid-line (a ragged bump, a join, or the steps of a slightly slanted line's edge: a pixel of
     // its scan deep each, two where the page was resampled to twice its resolution, on one side
     // or, ragged too, on both), the ink of the bend, the bump or the step is a filled shape only
-    // when deeper than the line's pen, however long it runs along the line. A small shape at a
-    // line's end is told by its fit (an arrowhead hardly wider than its shaft is shallow).
-    const bool bendOrDot = !smallShape || midLine;
-    if (!corners.empty() && bendOrDot && judgedInPens() && !DeeperThanPen(corners, 2 * half)) {
+    // when deeper than the line's pen, however long it runs along the line; at a join, deeper
+    // than the strokes meeting there reach. A small shape at a line's end that no stroke meets is
+    // told by its fit (an arrowhead hardly wider than its shaft is shallow).
+    const bool bendOrDot = !smallShape || midLine || meeting().widest > 0;
+    if (!corners.empty() && bendOrDot && judgedInPens() && !DeeperThanPen(corners, strokesDepth())) {
       RunOnOverOwnInk(off, line);
       continue;
     }

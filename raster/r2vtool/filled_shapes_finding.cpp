@@ -212,12 +212,12 @@ bool Walk::TouchesOther(const std::vector<R2vPoint>& pixels, int self) const {
   return OthersBeside(*this, pixels, self, [](int) { return true; });
 }
 
-// The two widest pens of the strokes other than `self` that take a black pixel beside the
-// shape's pixels: the strokes meeting there, pieces of self's own stroke traced apart among them.
+// The strokes other than `self` that take a black pixel beside the shape's pixels and their two
+// widest pens: the strokes meeting there, pieces of self's own stroke traced apart among them.
 // Infinite where one of them holds no pen (a filled shape written already), 0 where none does.
 Walk::PensMeeting Walk::WidestPensMeeting(const std::vector<R2vPoint>& pixels, int self) const {
-  std::vector<int> met;
   PensMeeting pens;
+  std::vector<int>& met = pens.strokes;
   OthersBeside(*this, pixels, self, [&](int i) {
     if (std::find(met.begin(), met.end(), i) != met.end()) return false;
     met.push_back(i);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -28,6 +29,10 @@ constexpr int kCloseGap = 5;
 
 // Two sides of a wave's crest leave it within this angle of each other.
 constexpr double kCrestAngle = std::numbers::pi / 6;
+
+// A join is judged in its pens where the line's pen spans more than this many pixels: in a
+// thinner one a ragged pixel is a third of the pen or more, as deep as what the pens tell apart.
+constexpr double kJoinPenPixels = 3;
 
 // A heavy stroke meets another as wires do (at a junction, a zig-zag's tip, a plate across a
 // wire) at more than this angle; one running closer to along it lies beside it.
@@ -357,6 +362,26 @@ bool Walk::JudgedInPens(const LineAlong& line) const {
          double(picture->rowDpi) >= kMeasuresFinestFixed;
 }
 
+// Whether one of the strokes is another plain line running within kCrestAngle of the line and
+// off its stroke: where it meets the line's end the two close in on each other. One with both
+// ends within the two pens and a ragged pixel of the line's axis is a piece of the line's own
+// stroke traced apart (a long ragged line broken into pieces).
+bool Walk::ClosesInOnLine(const std::vector<int>& strokes, const LineAlong& line) const {
+  return std::any_of(strokes.begin(), strokes.end(), [&](int k) {
+    const R2vPrimitive& p = primitives[std::size_t(k)];
+    if ((p.kind & 15) != 1 || (p.kind & 16) != 0) return false;
+    const R2vPoint a = Corner(p, 0), b = Corner(p, 1);
+    const double length = Length(b.x - a.x, b.y - a.y);
+    const double along = (b.x - a.x) * line.u.x + (b.y - a.y) * line.u.y;
+    const double reach = line.half + Width(p, 4) / 2 + kStray;
+    const auto off = [&](R2vPoint q) {
+      return std::fabs((q.x - line.a.x) * line.n.x + (q.y - line.a.y) * line.n.y);
+    };
+    return length > 0 && std::fabs(along) >= length * std::cos(kCrestAngle) &&
+           (off(a) > reach || off(b) > reach);
+  });
+}
+
 // The ink of a bend or bump left unwritten (`off`, its pixels off the walked line's stroke) that
 // lies on another plain line's axis beyond its end, within its stroke's reach and joined by ink
 // to that end on the walked line's stroke (the stub of a line crossing the walked one, where
@@ -472,16 +497,21 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
       return *touches;
     };
     // Bend and bump ink is judged in pens where the pen spans several pixels (JudgedInPens).
-    // Where the line ends in ink other strokes take too (a corner, a T, the crest of a wave, or
-    // the next piece of a ragged line traced in pieces), it is judged in the pens meeting there:
-    // in the sharpest bend two strokes lie side by side, and their ink lies no deeper than the
-    // mean of the two widest pens; a filled shape at the join lies deeper. Not where a filled
-    // shape written already meets it, nor ink joined to a filled core: the erasing takes that
-    // whole, or leaves it whole with the lines through it.
+    // Where the line ends in ink other strokes take too (a corner, a T, or the next piece of a
+    // ragged line traced in pieces), it is judged in the pens meeting there: in the sharpest
+    // bend two strokes lie side by side, and their ink lies no deeper than the mean of the two
+    // widest pens; a filled shape at the join lies deeper. Not where a filled shape written
+    // already meets it, nor ink joined to a filled core: the erasing takes that whole, or leaves
+    // it whole with the lines through it. Nor where another line closes in on the line there (the
+    // crest of a wave, a stroke running in beside it): the ink the two leave between them is no
+    // line's, and the erasing would keep it under both.
     std::optional<PensMeeting> pensMeeting;
     auto meeting = [&] {
-      if (!pensMeeting)
+      if (!pensMeeting) {
         pensMeeting = line.AtEnd(from, to) ? WidestPensMeeting(pixels, self) : PensMeeting{};
+        if (2 * half <= kJoinPenPixels && pensMeeting->widest > 0)
+          pensMeeting->widest = std::numeric_limits<double>::infinity();
+      }
       return *pensMeeting;
     };
     // The depth the ink of the line's bends, bumps and joins reaches at most.
@@ -495,7 +525,7 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     auto judgedInPens = [&] {
       if (!inPens) {
         inPens = JudgedInPens(line) && std::isfinite(meeting().widest) &&
-                 !JoinedToFilledCore(pixels);
+                 !ClosesInOnLine(meeting().strokes, line) && !JoinedToFilledCore(pixels);
       }
       return *inPens;
     };

@@ -357,11 +357,13 @@ struct Walk {
   int TakenBy(int kind, R2vPoint q) const;
   bool TakenByAny(R2vPoint q) const;
   bool TouchesOther(const std::vector<R2vPoint>& pixels, int self) const;
-  // The two widest pens of the strokes meeting a shape (WidestPensMeeting).
+  // The strokes meeting a shape and their two widest pens (WidestPensMeeting).
   struct PensMeeting {
     double widest = 0, next = 0;
+    std::vector<int> strokes;
   };
   PensMeeting WidestPensMeeting(const std::vector<R2vPoint>& pixels, int self) const;
+  bool ClosesInOnLine(const std::vector<int>& strokes, const LineAlong& line) const;
   bool SpreadsAcross(int other, R2vPoint q) const;
   std::vector<R2vPoint> Region(int self, R2vPoint a, R2vPoint u, double half, int from, int to,
                                R2vPoint seed, const std::vector<Sample>& samples, Seen& seen) const;

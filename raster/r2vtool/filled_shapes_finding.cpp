@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -22,22 +23,48 @@ constexpr int kSmallestSpread = 2;
 
 namespace {
 
-// Walk::Other at a pixel centre (whole coordinates): a flood steps from centre to centre and
-// needs no rounding. With `along`, the strokes lying along that line's own (ContinuesLine) are
-// left out.
-int OtherAtCentre(const Walk& walk, R2vPoint centre, int self,
-                  const Walk::LineAlong* along = nullptr) {
+// The primitives other than `self` that take the pixel at a centre (whole coordinates), as
+// Walk::Other counts them, each handed to `met` until it answers true; whether one did. A flood
+// steps from centre to centre and needs no rounding.
+template <typename Met>
+bool OthersAtCentre(const Walk& walk, R2vPoint centre, int self, Met met) {
   for (const int i : walk.places.At(centre.x, centre.y)) {
     // Most primitives of a cell lie clear of the pixel: their boxes, kept together, tell first.
     if (!walk.places.Near(i, centre)) continue;
     const R2vPrimitive& p = walk.primitives[std::size_t(i)];
     const bool made = std::size_t(i) >= walk.fitted.size() || walk.fitted[std::size_t(i)] == 0;
     if (std::size_t(i) < walk.swallowed.size() && walk.swallowed[std::size_t(i)] != 0) continue;
-    if (i != self && p.kind != 0 && !((p.kind & 15) == 4 && made) && Accounts(p, centre) &&
-        (along == nullptr || !walk.ContinuesLine(i, *along)))
-      return i;
+    if (i != self && p.kind != 0 && !((p.kind & 15) == 4 && made) && Accounts(p, centre) && met(i))
+      return true;
   }
-  return -1;
+  return false;
+}
+
+// Walk::Other at a pixel centre.
+int OtherAtCentre(const Walk& walk, R2vPoint centre, int self) {
+  int found = -1;
+  OthersAtCentre(walk, centre, self, [&](int i) {
+    found = i;
+    return true;
+  });
+  return found;
+}
+
+// The primitives other than `self` that take a black pixel beside the shape's pixels, each
+// handed to `met` until it answers true; whether one did. Inside the shape a pixel lies beside
+// up to four of its pixels: it is asked about once (what takes it hangs on its centre alone).
+template <typename Met>
+bool OthersBeside(const Walk& walk, const std::vector<R2vPoint>& pixels, int self, Met met) {
+  R2vPixelSet asked;
+  for (const R2vPoint& q : pixels) {
+    for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
+      const R2vPoint r{q.x + step.x, q.y + step.y};
+      const R2vPoint centre{r2vRoundHalfAway(r.x), r2vRoundHalfAway(r.y)};
+      if (!walk.Black(r) || !asked.Insert(Walk::Key(centre))) continue;
+      if (OthersAtCentre(walk, centre, self, met)) return true;
+    }
+  }
+  return false;
 }
 
 // Whether the pixel at a centre (whole coordinates) is black, as Walk::Black answers there;
@@ -180,21 +207,29 @@ bool Walk::TakenByAny(R2vPoint q) const {
   return false;
 }
 
-// Whether a black pixel beside the shape's pixels is another primitive's. Inside the shape a
-// pixel lies beside up to four of its pixels: it is asked about once (what takes it hangs on
-// its centre alone).
-bool Walk::TouchesOther(const std::vector<R2vPoint>& pixels, int self,
-                        const LineAlong* along) const {
-  R2vPixelSet asked;
-  for (const R2vPoint& q : pixels) {
-    for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
-      const R2vPoint r{q.x + step.x, q.y + step.y};
-      const R2vPoint centre{r2vRoundHalfAway(r.x), r2vRoundHalfAway(r.y)};
-      if (!Black(r) || !asked.Insert(Key(centre))) continue;
-      if (OtherAtCentre(*this, centre, self, along) >= 0) return true;
-    }
-  }
-  return false;
+// Whether a black pixel beside the shape's pixels is another primitive's.
+bool Walk::TouchesOther(const std::vector<R2vPoint>& pixels, int self) const {
+  return OthersBeside(*this, pixels, self, [](int) { return true; });
+}
+
+// The strokes other than `self` that take a black pixel beside the shape's pixels and their two
+// widest pens: the strokes meeting there, pieces of self's own stroke traced apart among them.
+// Infinite where one of them holds no pen (a filled shape written already), 0 where none does.
+Walk::PensMeeting Walk::WidestPensMeeting(const std::vector<R2vPoint>& pixels, int self) const {
+  PensMeeting pens;
+  std::vector<int>& met = pens.strokes;
+  OthersBeside(*this, pixels, self, [&](int i) {
+    if (std::find(met.begin(), met.end(), i) != met.end()) return false;
+    met.push_back(i);
+    const R2vPrimitive& p = primitives[std::size_t(i)];
+    const int kind = p.kind & 15;
+    const double pen = kind >= 1 && kind <= 3 ? Width(p, PenWord(p))
+                                              : std::numeric_limits<double>::infinity();
+    pens.next = std::max(pens.next, std::min(pen, pens.widest));
+    pens.widest = std::max(pens.widest, pen);
+    return !std::isfinite(pens.widest);
+  });
+  return pens;
 }
 
 // Whether the pixel at q, which the plain line `other` takes, lies inside a shape that line

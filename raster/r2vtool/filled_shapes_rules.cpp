@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -28,6 +29,10 @@ constexpr int kCloseGap = 5;
 
 // Two sides of a wave's crest leave it within this angle of each other.
 constexpr double kCrestAngle = std::numbers::pi / 6;
+
+// A join is judged in its pens where the line's pen spans more than this many pixels: in a
+// thinner one a ragged pixel is a third of the pen or more, as deep as what the pens tell apart.
+constexpr double kJoinPenPixels = 3;
 
 // A heavy stroke meets another as wires do (at a junction, a zig-zag's tip, a plate across a
 // wire) at more than this angle; one running closer to along it lies beside it.
@@ -80,9 +85,6 @@ bool Across(const R2vPrimitive& line, R2vPoint u) {
   const double length = std::hypot(b.x - a.x, b.y - a.y);
   return length > 0 && std::fabs((b.x - a.x) * u.x + (b.y - a.y) * u.y) / length <= std::cos(kAcross);
 }
-
-// The word holding the pen of a line, an arc or a circle.
-int PenWord(const R2vPrimitive& p) { return (p.kind & 15) == 1 ? 4 : (p.kind & 15) == 2 ? 7 : 3; }
 
 // The primitive with its pen doubled: what it takes (Accounts) then reaches a pen and a stray
 // pixel from its centre line, over the white between it and a stroke closer than half a pen.
@@ -360,28 +362,24 @@ bool Walk::JudgedInPens(const LineAlong& line) const {
          double(picture->rowDpi) >= kMeasuresFinestFixed;
 }
 
-// Whether `other` lies along the walked line's own stroke: a piece of it that recognition traced
-// apart or again (a long ragged line broken into overlapping pieces, a bump on its edge traced
-// as a small arc). A plain line does so running along it within kCrestAngle with both its ends
-// within the two pens and a ragged pixel of the walked line's axis; an arc lying wholly within
-// that reach of the axis. A stroke meeting the line at a corner or a T leaves that band.
-bool Walk::ContinuesLine(int other, const LineAlong& line) const {
-  const R2vPrimitive& p = primitives[std::size_t(other)];
-  const int kind = p.kind & 15;
-  if ((kind != 1 && kind != 2) || (p.kind & 16) != 0) return false;
-  const double reach = line.half + Width(p, PenWord(p)) / 2 + kStray;
-  const auto off = [&](R2vPoint q) {
-    return std::fabs((q.x - line.a.x) * line.n.x + (q.y - line.a.y) * line.n.y);
-  };
-  if (kind == 2) {
-    const R2vPoint centre{p.data[0] / kR2vUnit, p.data[1] / kR2vUnit};
-    return off(centre) + p.data[2] / kR2vUnit <= reach;
-  }
-  const R2vPoint ends[2] = {Corner(p, 0), Corner(p, 1)};
-  const double length = Length(ends[1].x - ends[0].x, ends[1].y - ends[0].y);
-  const double along = (ends[1].x - ends[0].x) * line.u.x + (ends[1].y - ends[0].y) * line.u.y;
-  return length > 0 && std::fabs(along) >= length * std::cos(kCrestAngle) &&
-         off(ends[0]) <= reach && off(ends[1]) <= reach;
+// Whether one of the strokes is another plain line running within kCrestAngle of the line and
+// off its stroke: where it meets the line's end the two close in on each other. One with both
+// ends within the two pens and a ragged pixel of the line's axis is a piece of the line's own
+// stroke traced apart (a long ragged line broken into pieces).
+bool Walk::ClosesInOnLine(const std::vector<int>& strokes, const LineAlong& line) const {
+  return std::any_of(strokes.begin(), strokes.end(), [&](int k) {
+    const R2vPrimitive& p = primitives[std::size_t(k)];
+    if ((p.kind & 15) != 1 || (p.kind & 16) != 0) return false;
+    const R2vPoint a = Corner(p, 0), b = Corner(p, 1);
+    const double length = Length(b.x - a.x, b.y - a.y);
+    const double along = (b.x - a.x) * line.u.x + (b.y - a.y) * line.u.y;
+    const double reach = line.half + Width(p, 4) / 2 + kStray;
+    const auto off = [&](R2vPoint q) {
+      return std::fabs((q.x - line.a.x) * line.n.x + (q.y - line.a.y) * line.n.y);
+    };
+    return length > 0 && std::fabs(along) >= length * std::cos(kCrestAngle) &&
+           (off(a) > reach || off(b) > reach);
+  });
 }
 
 // The ink of a bend or bump left unwritten (`off`, its pixels off the walked line's stroke) that
@@ -498,18 +496,36 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
       if (!touches) touches = TouchesOther(pixels, self);
       return *touches;
     };
-    // Bend and bump ink is judged in pens where the pen spans several pixels (JudgedInPens),
-    // but not where the line ends in ink another stroke takes too (a corner, a T, the crest of
-    // a wave): ink the two strokes leave there is written as before, since a line the erasing
-    // takes nothing of (one running between two strokes) would keep it; a piece of the line's
-    // own stroke traced apart (ContinuesLine) is no other stroke. Nor is ink joined to a
-    // filled core: the erasing takes it whole, or leaves it whole with the lines through it.
+    // Bend and bump ink is judged in pens where the pen spans several pixels (JudgedInPens).
+    // Where the line ends in ink other strokes take too (a corner, a T, or the next piece of a
+    // ragged line traced in pieces), it is judged in the pens meeting there: in the sharpest
+    // bend two strokes lie side by side, and their ink lies no deeper than the mean of the two
+    // widest pens; a filled shape at the join lies deeper. Not where a filled shape written
+    // already meets it, nor ink joined to a filled core: the erasing takes that whole, or leaves
+    // it whole with the lines through it. Nor where another line closes in on the line there (the
+    // crest of a wave, a stroke running in beside it): the ink the two leave between them is no
+    // line's, and the erasing would keep it under both.
+    std::optional<PensMeeting> pensMeeting;
+    auto meeting = [&] {
+      if (!pensMeeting) {
+        pensMeeting = line.AtEnd(from, to) ? WidestPensMeeting(pixels, self) : PensMeeting{};
+        if (2 * half <= kJoinPenPixels && pensMeeting->widest > 0)
+          pensMeeting->widest = std::numeric_limits<double>::infinity();
+      }
+      return *pensMeeting;
+    };
+    // The depth the ink of the line's bends, bumps and joins reaches at most.
+    auto strokesDepth = [&] {
+      const PensMeeting m = meeting();
+      if (m.widest == 0) return 2 * half;
+      const double pens[3] = {2 * half, m.widest, m.next};
+      return (pens[0] + pens[1] + pens[2] - std::min({pens[0], pens[1], pens[2]})) / 2;
+    };
     std::optional<bool> inPens;
     auto judgedInPens = [&] {
       if (!inPens) {
-        inPens = JudgedInPens(line) &&
-                 !(line.AtEnd(stretch.from, stretch.to) && TouchesOther(pixels, self, &line)) &&
-                 !JoinedToFilledCore(pixels);
+        inPens = JudgedInPens(line) && std::isfinite(meeting().widest) &&
+                 !ClosesInOnLine(meeting().strokes, line) && !JoinedToFilledCore(pixels);
       }
       return *inPens;
     };
@@ -580,10 +596,11 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     // mid-line (a ragged bump, a join, or the steps of a slightly slanted line's edge: a pixel of
     // its scan deep each, two where the page was resampled to twice its resolution, on one side
     // or, ragged too, on both), the ink of the bend, the bump or the step is a filled shape only
-    // when deeper than the line's pen, however long it runs along the line. A small shape at a
-    // line's end is told by its fit (an arrowhead hardly wider than its shaft is shallow).
-    const bool bendOrDot = !smallShape || midLine;
-    if (!corners.empty() && bendOrDot && judgedInPens() && !DeeperThanPen(corners, 2 * half)) {
+    // when deeper than the line's pen, however long it runs along the line; at a join, deeper
+    // than the strokes meeting there reach. A small shape at a line's end that no stroke meets is
+    // told by its fit (an arrowhead hardly wider than its shaft is shallow).
+    const bool bendOrDot = !smallShape || midLine || meeting().widest > 0;
+    if (!corners.empty() && bendOrDot && judgedInPens() && !DeeperThanPen(corners, strokesDepth())) {
       RunOnOverOwnInk(off, line);
       continue;
     }

@@ -137,6 +137,9 @@ bool SmallShapeOnLine(const std::vector<R2vPoint>& polygon, R2vPoint a, R2vPoint
 // A primitive's pen in pixels, at least one.
 inline double Width(const R2vPrimitive& p, int word) { return std::max(p.data[word] / kR2vUnit, 1.0); }
 
+// The word holding the pen of a line, an arc or a circle.
+inline int PenWord(const R2vPrimitive& p) { return (p.kind & 15) == 1 ? 4 : (p.kind & 15) == 2 ? 7 : 3; }
+
 inline R2vPoint Corner(const R2vPrimitive& p, int i) {
   return {p.data[2 * i] / kR2vUnit, p.data[2 * i + 1] / kR2vUnit};
 }
@@ -353,9 +356,14 @@ struct Walk {
   std::vector<R2vPoint> LoneInk(const std::vector<R2vPoint>& seeds, Seen& seen) const;
   int TakenBy(int kind, R2vPoint q) const;
   bool TakenByAny(R2vPoint q) const;
-  bool TouchesOther(const std::vector<R2vPoint>& pixels, int self,
-                    const LineAlong* along = nullptr) const;
-  bool ContinuesLine(int other, const LineAlong& line) const;
+  bool TouchesOther(const std::vector<R2vPoint>& pixels, int self) const;
+  // The strokes meeting a shape and their two widest pens (WidestPensMeeting).
+  struct PensMeeting {
+    double widest = 0, next = 0;
+    std::vector<int> strokes;
+  };
+  PensMeeting WidestPensMeeting(const std::vector<R2vPoint>& pixels, int self) const;
+  bool ClosesInOnLine(const std::vector<int>& strokes, const LineAlong& line) const;
   bool SpreadsAcross(int other, R2vPoint q) const;
   std::vector<R2vPoint> Region(int self, R2vPoint a, R2vPoint u, double half, int from, int to,
                                R2vPoint seed, const std::vector<Sample>& samples, Seen& seen) const;

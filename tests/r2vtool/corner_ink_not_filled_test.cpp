@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -261,6 +262,9 @@ struct Solids {
   // Those written over a stitch line's dashes, and over a slanted line.
   std::vector<std::pair<double, double>> onStitches, onSlants;
   bool failed = false;
+  // The sheet's ink, and how much of it erasing leaves.
+  long ink = 0, left = 0;
+  double leftShare() const { return ink > 0 ? double(left) / double(ink) : 0; }
 };
 
 // The sheet at `dpi`, ragged by `seed` (0 for clean), printed at 1 / `print` of that resolution.
@@ -275,6 +279,13 @@ Solids SolidsOf(const Sheet& sheet, double dpi, unsigned seed, int print) {
   Solids out;
   out.perShape.assign(sheet.shapes.size(), 0);
   out.failed = e.conversion.answer != 0;
+  for (std::uint32_t y = 0; y < page.rows; ++y) {
+    for (std::uint32_t x = 0; x < page.columns; ++x) {
+      if (!page.at(x, y)) continue;
+      ++out.ink;
+      out.left += e.erased.at(x, y) == 0;
+    }
+  }
   for (const Entity& en : e.conversion.entities) {
     if (en.kind != 4) continue;
     const double x = (en.v[0] + en.v[2] + en.v[4]) / 3 / dpi;
@@ -349,6 +360,105 @@ TEST_F(CornerInkNotFilled, SolidsOnlyWhereTheSheetHasFilledShapes) {
            ++k)
         EXPECT_GT(solids.perShape[k], 0) << at << ", filled shape " << k << " written as no SOLID";
     }
+  }
+}
+
+
+// Pens of a drawing's outlines and rules (0.45 and 0.55 mm, under the thick pen whose stroke
+// holds a filled core of its own) and of the thin lines meeting them (0.2 and 0.35 mm), inches.
+constexpr double kHeavyPens[] = {0.45 * kMillimetre, 0.55 * kMillimetre};
+constexpr double kThinPens[] = {0.2 * kMillimetre, 0.35 * kMillimetre};
+// A junction dot on a heavy rule and a dimension's arrowheads, inches.
+constexpr double kJunctionDot = 0.08, kDimensionArrow = 0.125;
+
+// Thin lines meeting heavy strokes, and heavy strokes cornering: a heavy rule in each heavy pen
+// with thin lines ending on it (T joins at 60, 90 and 120 degrees) and crossing it, a thin line's
+// end on a heavy line's end (an L), zigzags of 0.3 mm and the heavy pens turning 30 to 150
+// degrees; every stroke's other end free. The filled shapes: a junction dot where a thin line
+// ends on each rule, and a dimension's arrowheads with their tips on its extension lines.
+Sheet JoinsSheet() {
+  Sheet s;
+  double y = 0.3;
+  for (const double heavy : kHeavyPens) {
+    Line(s, 0.2, y, 3.6, y, heavy);
+    double x = 0.35;
+    for (const double thin : kThinPens) {
+      for (const double degrees : {90.0, 60.0, 120.0}) {
+        const double a = degrees * kPi / 180;
+        Line(s, x, y, x + 0.4 * std::cos(a), y + 0.4 * std::sin(a), thin);
+        ++s.joins, x += 0.3;
+      }
+      Line(s, x, y - 0.15, x, y + 0.4, thin);
+      ++s.joins, x += 0.3;
+    }
+    Line(s, x, y + 0.1, x, y + 0.5, heavy);
+    Line(s, x, y + 0.5, x + 0.4, y + 0.5, kThinPens[1]);
+    ++s.joins, x += 0.6;
+    Line(s, x, y, x, y + 0.4, kThinPens[1]);
+    s.shapes.push_back(Dot(x, y, kJunctionDot));
+    y += 0.7;
+  }
+  for (const double pen : {kPens[0], kHeavyPens[0], kHeavyPens[1]}) {
+    double x = 0.2;
+    for (const double bend : {30.0, 60.0, 90.0, 120.0, 150.0}) {
+      Zigzag(s, x, y, bend, kLeg, pen);
+      x += 3 * kLeg * std::sin((180 - bend) / 2 * kPi / 180) + kGap;
+    }
+    y += 0.35;
+  }
+  Line(s, 0.5, y, 0.5, y + 0.4, kThinPens[1]);
+  Line(s, 2.0, y, 2.0, y + 0.4, kThinPens[1]);
+  Line(s, 0.5, y + 0.25, 2.0, y + 0.25, kThinPens[0]);
+  s.shapes.push_back(Arrowhead(0.5, y + 0.25, -1, 0, kDimensionArrow));
+  s.shapes.push_back(Arrowhead(2.0, y + 0.25, 1, 0, kDimensionArrow));
+  s.joins += 2;
+  return s;
+}
+
+// Erasing leaves at most this share of a clean sheet's ink.
+constexpr double kInkLeft = 0.01;
+// SOLIDs astray at most, per join: on a clean sheet, on a clean print at half the resolution
+// (as a page resampled to twice its resolution shows), and on a ragged print (over the ragged
+// prints of a resolution).
+constexpr double kJoinsAstray = 0.1, kJoinsAstrayCleanPrint = 0.2, kJoinsAstrayRaggedPrint = 1.25;
+
+// At 300 to 600 dpi, where a pen spans several pixels: hardly any SOLID on the joins, bends and
+// free ends of thin strokes and of those up to the thick pen (the ink of a join lies no deeper
+// than the mean of the two widest pens meeting there), fewer than one and a quarter a join on
+// the ragged prints at half the resolution, the junction dots and arrowheads written as SOLIDs,
+// and erasing leaves under 1 % of the clean sheet's ink. The rules wrote the ink at a line's end
+// where strokes meet as filled triangles whatever its depth: on the clean print 12 SOLIDs at 400
+// and 600 dpi (now 8 and 6), on the two ragged prints 123 / 90 / 156 at 300 / 400 / 600 dpi (now
+// 105 / 68 / 117); the clean and ragged sheets at their own resolution as before. What stays is
+// where two lines close in on each other (a sharp crest of 30 degrees, a ragged line's bumps
+// traced as short lines along it): the ink between them is no line's, and erasing would keep it.
+TEST_F(CornerInkNotFilled, HardlyAnySolidWhereThinAndHeavierStrokesMeet) {
+  const Sheet sheet = JoinsSheet();
+  for (const double dpi : {300.0, 400.0, 600.0}) {
+    std::size_t raggedPrints = 0;
+    for (const int print : {1, 2}) {
+      for (const unsigned seed : {0u, 1u, 2u}) {
+        const Solids solids = SolidsOf(sheet, dpi, seed, print);
+        const std::string at = std::to_string(int(dpi)) + " dpi, seed " + std::to_string(seed) +
+                               ", printed at 1/" + std::to_string(print);
+        ASSERT_FALSE(solids.failed) << at;
+        if (print == 2 && seed != 0) {
+          raggedPrints += solids.astray.size();
+          continue;
+        }
+        const double perJoin = print == 1 ? kJoinsAstray : kJoinsAstrayCleanPrint;
+        EXPECT_LE(double(solids.astray.size()), perJoin * sheet.joins)
+            << at << ": SOLIDs astray, inches:" << Listed(solids.astray);
+        if (seed != 0) continue;
+        if (print == 1) {
+          EXPECT_LE(solids.leftShare(), kInkLeft) << at;
+        }
+        for (std::size_t k = 0; k < solids.perShape.size(); ++k)
+          EXPECT_GT(solids.perShape[k], 0) << at << ", filled shape " << k << " written as no SOLID";
+      }
+    }
+    EXPECT_LE(double(raggedPrints), 2 * kJoinsAstrayRaggedPrint * sheet.joins)
+        << dpi << " dpi: SOLIDs astray on the two ragged prints";
   }
 }
 

@@ -1,6 +1,7 @@
 // Finding the filled shapes along the plain lines: what takes each pixel, the look across a line
 // at every sample, the stretches where ink spreads beyond its stroke, and a shape's pixels.
 #include "raster/r2vtool/filled_shapes_walk.h"
+#include "raster/r2vtool/filled_shapes_squares.h"
 
 #include <algorithm>
 #include <cmath>
@@ -265,6 +266,7 @@ std::vector<R2vPoint> Walk::Region(int self, R2vPoint a, R2vPoint u, double half
   const R2vPrimitive& line = primitives[std::size_t(self)];
   const R2vPoint b{line.data[2] / kR2vUnit, line.data[3] / kR2vUnit};
   const double length = std::hypot(b.x - a.x, b.y - a.y);
+  OthersBySquare others(*this, self);
   while (!stack.empty()) {
     const R2vPoint q = stack.back();
     stack.pop_back();
@@ -274,7 +276,7 @@ std::vector<R2vPoint> Walk::Region(int self, R2vPoint a, R2vPoint u, double half
       // Seeds are pixel centres, and so is every step from one.
       const R2vPoint r{q.x + step.x, q.y + step.y};
       if (!BlackCentre(picture, r) || !seen.Insert(Key(r))) continue;
-      const int other = OtherAtCentre(*this, r, self);
+      const int other = others.At(r);
       if (other >= 0 && !SpreadsAcross(other, r)) continue;
       // The line's own stroke is left out unless the line gives way or its ink spreads there;
       // the distance to it is measured only when that decides.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -123,6 +124,18 @@ bool Walk::OfHeavyStrokes(const std::vector<R2vPoint>& off, int self, R2vPoint u
   const auto taken =
       std::count_if(off.begin(), off.end(), [&](R2vPoint q) { return OnHeavyStroke(q, self, u); });
   return 2 * std::size_t(taken) > off.size();
+}
+
+// Whether more of `pixels` than the square of half the line's pen, leaving out those within the
+// pen of the other heavy strokes (OnHeavyStroke), lie deeper than that pen: a filled shape
+// thicker than the strokes, not where two heavy strokes overlap (a bend's leg running along a
+// ring's rim closer than a pen, whose ink there is deeper than either pen and is theirs).
+bool Walk::HoldsCoreOffHeavyStrokes(const std::vector<R2vPoint>& pixels, int self, R2vPoint u,
+                                    double half) const {
+  std::vector<R2vPoint> off;
+  std::copy_if(pixels.begin(), pixels.end(), std::back_inserter(off),
+               [&](R2vPoint q) { return !OnHeavyStroke(q, self, u); });
+  return r2vHoldsCoreBeyondPen(picture, off, 2 * half);
 }
 
 // Whether a heavy line may give way whole to the firm stretch: whether the ink beyond its stroke
@@ -502,10 +515,11 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     // out of it: written in part, the erasing would cut it.
     auto leaveLarge = [&] {
       // A heavy pen's strokes (wires) hold a filled core along their middles that runs on
-      // through every stroke they meet: ink off such a line that heavy strokes meeting it take (a
-      // junction, its dot, a ring the wire runs into) is part of a large shape only where that
-      // shape is deeper than the line's own stroke holds.
-      const bool heavy = OfHeavyStrokes(off, self, u, half);
+      // through every stroke they meet (a junction, its dot, a ring the wire runs into, a bar at
+      // a T): ink off a heavy line is part of a large shape only where that shape is deeper than
+      // the line's own stroke holds, whatever strokes take it (the line's own wandering width,
+      // a leg running along a ring's rim).
+      const bool heavy = 2 * half >= DrawingMeasuresOf(picture).thickPen;
       if (!r2vHoldsLargeFilledShape(picture, off, heavy ? r2vDepthBeyondPen(2 * half) : 0)) return;
       wrote = leave = true;
       asTraced = !leavesWhole;
@@ -564,11 +578,14 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
       continue;
     }
     // Strokes of a heavy pen that meet the line and each other (a resistor's zig-zag, a
-    // capacitor's plates on heavy wires) fill their hull as a shape does and fit no polygon:
-    // where other such strokes recognition traced hold most of the ink off the line and no core
-    // lies deeper than the line's pen, they are strokes, no shape to leave whole.
-    if (corners.empty() && OfHeavyStrokes(off, self, u, half) &&
-        !r2vHoldsCoreBeyondPen(picture, pixels, 2 * half))
+    // capacitor's plates on heavy wires, a leg bending back along a ring's rim) fill their hull
+    // as a shape does and fit no polygon: where other such strokes recognition traced hold most
+    // of the ink off the line, or the line's own stroke holds most of the shape (a heavy wire
+    // whose width wanders), and no core off those strokes lies deeper than the line's pen,
+    // they are strokes, no shape to leave whole.
+    const bool heavyStrokes = OfHeavyStrokes(off, self, u, half) ||
+                              (ownStroke && 2 * half >= DrawingMeasuresOf(picture).thickPen);
+    if (corners.empty() && heavyStrokes && !HoldsCoreOffHeavyStrokes(pixels, self, u, half))
       continue;
     wrote = true;
     if (!corners.empty()) {

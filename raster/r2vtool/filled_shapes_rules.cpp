@@ -138,6 +138,25 @@ bool Walk::HoldsCoreOffHeavyStrokes(const std::vector<R2vPoint>& pixels, int sel
   return r2vHoldsCoreBeyondPen(picture, off, 2 * half);
 }
 
+// Whether the line's axis between samples from and to lies within a pen of another stroke of the
+// thick pen or wider, whose stroke then overlaps the line's and whose core joins its core: a
+// plain line running across it at more than kAcross (a bar at a T), a circle (a ring the wire runs
+// into) or, with `arcs`, an arc (such a ring traced in arcs).
+bool Walk::MeetsHeavyStroke(const LineAlong& line, int from, int to, bool arcs) const {
+  const double thickPen = DrawingMeasuresOf(picture).thickPen;
+  for (int i = std::max(from, 0); i <= std::min(to, line.samples - 1); ++i) {
+    const R2vPoint c = line.At(i);
+    for (const int k : places.At(c.x, c.y)) {
+      const R2vPrimitive& p = primitives[std::size_t(k)];
+      const int kind = p.kind & 15;
+      const bool stroke = (kind == 1 && Across(p, line.u)) || kind == 3 || (kind == 2 && arcs);
+      if (k == line.self || !stroke || (p.kind & 16) != 0 || Width(p, PenWord(p)) < thickPen) continue;
+      if (Accounts(WithPenDoubled(p), c)) return true;
+    }
+  }
+  return false;
+}
+
 // Whether a heavy line may give way whole to the firm stretch: whether the ink beyond its stroke
 // there, leaving out the ink within a pen of the other heavy strokes (circles, and with
 // `linesAcross` lines running across it), holds a core deeper than its own pen or ink a pen and
@@ -467,6 +486,14 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
   // traced over it; the line is still taken out of it here, for the walks, and joined again
   // once they are done.
   bool leave = false, wrote = false, asTraced = false;
+  // A line of the thick pen or wider holds a filled core along its own middle, which joins the
+  // cores of the heavy strokes it meets.
+  const bool heavyPen = 2 * half >= DrawingMeasuresOf(picture).thickPen;
+  std::optional<bool> meetsHeavy[2];
+  auto meetsHeavyStroke = [&](bool arcs) {
+    if (!meetsHeavy[arcs]) meetsHeavy[arcs] = heavyPen && MeetsHeavyStroke(line, from, to, arcs);
+    return *meetsHeavy[arcs];
+  };
   for (const R2vPoint& seed : Seeds(samples, from, to)) {
     if (seen.Contains(Key(seed))) continue;
     const std::vector<R2vPoint> pixels = Region(self, a, u, half, from, to, seed, samples, seen);
@@ -515,12 +542,14 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     // out of it: written in part, the erasing would cut it.
     auto leaveLarge = [&] {
       // A heavy pen's strokes (wires) hold a filled core along their middles that runs on
-      // through every stroke they meet (a junction, its dot, a ring the wire runs into, a bar at
-      // a T): ink off a heavy line is part of a large shape only where that shape is deeper than
-      // the line's own stroke holds, whatever strokes take it (the line's own wandering width,
-      // a leg running along a ring's rim).
-      const bool heavy = 2 * half >= DrawingMeasuresOf(picture).thickPen;
-      if (!r2vHoldsLargeFilledShape(picture, off, heavy ? r2vDepthBeyondPen(2 * half) : 0)) return;
+      // through every stroke they meet: ink off such a line that heavy strokes meeting it take (a
+      // junction, its dot, a ring the wire runs into), or any ink off it where it meets such a
+      // stroke (the line's own wandering width beside a bar at a T, a leg running along a ring's
+      // rim), is part of a large shape only where that shape is deeper than the line's own
+      // stroke holds.
+      const bool heavy = OfHeavyStrokes(off, self, u, half) || meetsHeavyStroke(true);
+      const int depth = heavy ? r2vDepthBeyondPen(2 * half) : 0;
+      if (!r2vHoldsLargeFilledShape(picture, off, depth)) return;
       wrote = leave = true;
       asTraced = !leavesWhole;
       if (asTraced) return;
@@ -580,12 +609,12 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     // Strokes of a heavy pen that meet the line and each other (a resistor's zig-zag, a
     // capacitor's plates on heavy wires, a leg bending back along a ring's rim) fill their hull
     // as a shape does and fit no polygon: where other such strokes recognition traced hold most
-    // of the ink off the line, or the line's own stroke holds most of the shape (a heavy wire
-    // whose width wanders), and no core off those strokes lies deeper than the line's pen,
-    // they are strokes, no shape to leave whole.
-    const bool heavyStrokes = OfHeavyStrokes(off, self, u, half) ||
-                              (ownStroke && 2 * half >= DrawingMeasuresOf(picture).thickPen);
-    if (corners.empty() && heavyStrokes && !HoldsCoreOffHeavyStrokes(pixels, self, u, half))
+    // of the ink off the line, or the line's own stroke holds most of the shape where it meets
+    // such a stroke across it or a ring (a heavy wire whose width wanders, at a T with a bar),
+    // and no core off those strokes lies deeper than the line's pen, they are strokes, no shape
+    // to leave whole.
+    if (corners.empty() && ((ownStroke && meetsHeavyStroke(false)) || OfHeavyStrokes(off, self, u, half)) &&
+        !HoldsCoreOffHeavyStrokes(pixels, self, u, half))
       continue;
     wrote = true;
     if (!corners.empty()) {

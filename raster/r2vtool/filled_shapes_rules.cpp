@@ -612,8 +612,12 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     // of the ink off the line, or the line's own stroke holds most of the shape where it meets
     // such a stroke across it or a ring (a heavy wire whose width wanders, at a T with a bar),
     // and no core off those strokes lies deeper than the line's pen, they are strokes, no shape
-    // to leave whole.
-    if (corners.empty() && ((ownStroke && meetsHeavyStroke(false)) || OfHeavyStrokes(off, self, u, half)) &&
+    // to leave whole. The line's own wandering width is told in its pens only at the resolution
+    // the drawing's measures are read at or finer (below it the thick pen stays at its pixels,
+    // and a bold letter's arm is as wide as such a wire).
+    const bool ownStrokeInPens = ownStroke && double(picture->rowDpi) >= kMeasuresFinestFixed;
+    if (corners.empty() &&
+        ((ownStrokeInPens && meetsHeavyStroke(false)) || OfHeavyStrokes(off, self, u, half)) &&
         !HoldsCoreOffHeavyStrokes(pixels, self, u, half))
       continue;
     wrote = true;

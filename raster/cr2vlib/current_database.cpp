@@ -15,6 +15,13 @@ int scanActive = 0;
 // drawing from the first for each took more time than the pass itself. Forgotten whenever the
 // object list changes under it.
 VrObject* lastHeadObject = nullptr;
+std::uint64_t chainChanges[kVrChainCount] = {};
+std::uint64_t objectListChanges = 0;
+
+void NoteChange(int kind) {
+  if (kind >= 0 && kind < kVrChainCount) ++chainChanges[kind];
+  else ++objectListChanges;
+}
 
 // The lowest selected kind above `after` (0..15), or 16 when none is left.
 int NextSelectedKind(int after) {
@@ -41,6 +48,7 @@ VrRecord* StepWithinKind() {
 
 VrRecord* V_Get_scan_state() { return &root; }
 void V_Set_first_object(VrObject* object) {
+  ++objectListChanges;
   root.next = object;
   lastHeadObject = nullptr;
 }
@@ -109,6 +117,7 @@ void V_Keep_scan_valid(VrRecord* record) {
 
 void V_Link_record(VrRecord* record) {
   if (VrKind(record) == kVrObject) {
+    ++objectListChanges;
     record->previous = nullptr;
     record->next = root.next;
     if (root.next) root.next->previous = record;
@@ -120,6 +129,7 @@ void V_Link_record(VrRecord* record) {
 
 void V_Link_record_chain(VrRecord* first, VrRecord* last) {
   if (!workObject) return;
+  NoteChange(VrKind(first));
   VrRecord** head = ChainHead(workObject, VrKind(first));
   last->next = *head;
   if (*head) (*head)->previous = last;
@@ -128,6 +138,7 @@ void V_Link_record_chain(VrRecord* first, VrRecord* last) {
 }
 
 void V_Unlink_record(VrRecord* record) {
+  NoteChange(VrKind(record));
   VrRecord* next = record->next;
   if (record->previous) {
     record->previous->next = next;
@@ -189,6 +200,8 @@ VrRecord* V_Change_record_type(VrRecord* record, int kind) {
 
 void V_Move_records_to_type(int fromKind, int toKind) {
   if (fromKind == toKind) return;
+  NoteChange(fromKind);
+  NoteChange(toKind);
   for (VrObject* object = root.next; object; object = object->next) {
     VrRecord* first = *ChainHead(object, fromKind);
     if (!first) continue;
@@ -208,6 +221,7 @@ void V_Move_records_to_type(int fromKind, int toKind) {
 void V_Merge_all_objects() {
   VrObject* first = root.next;
   if (!first) return;
+  ++objectListChanges;
   workObject = first;
   for (VrObject* object = first->next; object;) {
     VrObject* following = object->next;
@@ -223,3 +237,9 @@ void V_Merge_all_objects() {
   }
   first->next = nullptr;
 }
+
+std::uint64_t V_Chain_changes(int kind) {
+  return (kind >= 0 && kind < kVrChainCount ? chainChanges[kind] : 0) + objectListChanges;
+}
+
+void V_Note_chain_change(int kind) { NoteChange(kind); }

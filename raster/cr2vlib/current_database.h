@@ -45,6 +45,12 @@ VrRecord* V_Change_record_type(VrRecord* record, int kind);
 void V_Move_records_to_type(int fromKind, int toKind);
 void V_Merge_all_objects();
 
+// Counts the changes to the chains of a kind and to the object list every scan walks: what a scan
+// of the kind answered stays its answer while the count stays. Code that writes a chain head
+// itself notes the change.
+std::uint64_t V_Chain_changes(int kind);
+void V_Note_chain_change(int kind);
+
 // Steps the scan cursor back when it stands on the record, so the next step continues with the
 // record's successor; every operation that takes a record away calls it first.
 void V_Keep_scan_valid(VrRecord* record);

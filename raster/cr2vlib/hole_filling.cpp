@@ -302,6 +302,7 @@ bool HoldsAnotherRecord(VrRecord* junction, const VrRecord* loop) {
 }  // namespace
 
 void Fill_holes() {
+  const CompoundsHeldForMerges held;
   // A tiny hole the vectoriser closed into a circle is filled like one it left as a loop line.
   V_Start_scan(kCircleMask, 0);
   while (VrRecord* circle = V_Next_scan_record()) {

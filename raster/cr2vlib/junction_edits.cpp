@@ -5,6 +5,7 @@
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/error_log.h"
 #include "raster/cr2vlib/extended_geometry.h"
+#include "raster/cr2vlib/held_scan.h"
 #include "raster/cr2vlib/link_ends.h"
 #include "raster/cr2vlib/topology_references.h"
 #include "raster/picture/ogmm.h"
@@ -37,9 +38,23 @@ void RepointEnds(VrRecord* link, const VrRecord* gone, VrRecord* keep) {
   if (link->link.end_junction == gone) link->link.end_junction = keep;
 }
 
+// The compounds of the database, held while a CompoundsHeldForMerges lives (compoundHolders of
+// them).
+HeldScan& Compounds() {
+  static HeldScan compounds((1u << kVrJoinedLine) | (1u << kVrJoinedStroke) | (1u << kVrJoinedArc) |
+                            (1u << kVrJoinedCircle));
+  return compounds;
+}
+int compoundHolders = 0;
+
 // A compound whose pieces all collapsed away still ends at its junction though no reference there
 // leads to it: it follows the merge as well, so nothing names the junction once it is freed.
+// Every compound is looked at, each on its own, so the order they are met in does not matter.
 void RepointCompoundEnds(const VrRecord* gone, VrRecord* keep) {
+  if (compoundHolders > 0) {
+    for (VrRecord* compound : Compounds().Current()) RepointEnds(compound, gone, keep);
+    return;
+  }
   for (VrObject* object = V_Get_scan_state()->next; object; object = object->next)
     for (int kind : {kVrJoinedLine, kVrJoinedStroke, kVrJoinedArc, kVrJoinedCircle})
       for (VrRecord* compound = object->object.chains[kind]; compound; compound = compound->next)
@@ -150,6 +165,14 @@ bool CollapseOwner(VrRecord* line, VrRecord* owner) {
 }
 
 }  // namespace
+
+CompoundsHeldForMerges::CompoundsHeldForMerges() {
+  if (compoundHolders++ == 0) Compounds().Hold();
+}
+
+CompoundsHeldForMerges::~CompoundsHeldForMerges() {
+  if (--compoundHolders == 0) Compounds().Drop();
+}
 
 void V_Node_to_blob(VrRecord* junction) {
   VrRecord* first = V_Get_topo_ref(junction, 0);

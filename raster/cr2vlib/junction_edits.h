@@ -11,6 +11,16 @@ void V_Node_to_blob(VrRecord* junction);
 // Junction keep absorbs junction gone: references, merge counter, width, centre, weight and shape
 // lists; gone is unlinked and freed.
 void V_Merge_junctions(VrRecord* keep, VrRecord* gone);
+// While one lives, merges read the database's compounds (whose ends follow a merge) from a list
+// held while no compound chain changes, instead of walking every object's chains each time: a
+// pass that merges many junctions of a page of many objects holds one.
+class CompoundsHeldForMerges {
+ public:
+  CompoundsHeldForMerges();
+  ~CompoundsHeldForMerges();
+  CompoundsHeldForMerges(const CompoundsHeldForMerges&) = delete;
+  CompoundsHeldForMerges& operator=(const CompoundsHeldForMerges&) = delete;
+};
 // Removes a line whose two junctions become one, moving or removing the owners that end on it.
 void V_Collapse_line(VrRecord* line);
 // The same without looking at owners.

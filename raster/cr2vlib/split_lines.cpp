@@ -12,6 +12,7 @@
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/error_log.h"
 #include "raster/cr2vlib/extended_geometry.h"
+#include "raster/cr2vlib/held_scan.h"
 #include "raster/cr2vlib/junction_edits.h"
 #include "raster/cr2vlib/junction_processing.h"
 #include "raster/cr2vlib/junction_work_area.h"
@@ -416,21 +417,32 @@ int PieceSortKey(const VrRecord* piece, const void* context) {
   return static_cast<int>(std::llabs(static_cast<std::int64_t>(piece->link.start_y) - from.start_y));
 }
 
+// Held while the split lines are finished: most links of a page are forgotten with no junction
+// linked or unlinked in between.
+HeldScan& Junctions() {
+  static HeldScan order(Bit(kVrBlob) | Bit(kVrNode));
+  return order;
+}
+
 // Before a split link is deleted: a junction may still name it, one its pieces meet where it
 // held the link more than once (an end moved onto it earlier) or one none of them meets, which
 // kept the link from before its ends moved; nothing may name the link once it is gone.
 // Every junction of the page is looked at, so the look keeps only those that name the link
 // (changing one junction changes no other's references).
 void ForgetLinkInJunctions(VrRecord* link) {
-  std::vector<VrRecord*> naming;
-  V_Start_scan(Bit(kVrBlob) | Bit(kVrNode), 0);
-  for (VrRecord* junction = V_Next_scan_record(); junction; junction = V_Next_scan_record())
+  std::vector<VrRecord*> naming, turned;
+  for (VrRecord* junction : Junctions().Current())
     if (ReferenceCount(junction, link) != 0) naming.push_back(junction);
+  // The look ends any scan in progress, as a scan of its own would.
   V_End_scan();
   for (VrRecord* junction : naming) {
-    if (VrKind(junction) == kVrNode) V_Node_to_blob(junction);
+    if (VrKind(junction) == kVrNode) {
+      V_Node_to_blob(junction);
+      turned.push_back(junction);
+    }
     V_Remove_topo_references(junction, link);
   }
+  Junctions().NodesBecameBlobs(turned);
 }
 
 }  // namespace
@@ -454,6 +466,7 @@ bool CircleJunctionSet(const VrRecord* link) {
 void ResetSplitState() {
   States().clear();
   RetiredJunctions().clear();
+  Junctions().Drop();
 }
 
 void SplitLinkAt(VrRecord* link, VrRecord* new_junction) {
@@ -830,6 +843,7 @@ void SettleRetiredJunctions() {
 }  // namespace
 
 void FinishSplitLines() {
+  Junctions().Hold();
   SettleRetiredJunctions();
   const std::vector<CrossoverEnd> crossoverEnds = CrossoverEnds();
   for (VrRecord* crossover : RecordsOf(Bit(kVrCrossover)))

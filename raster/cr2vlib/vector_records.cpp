@@ -89,6 +89,7 @@ void V_Free_record(VrRecord* record) {
 
 void V_Free_records_of_type(int kind) {
   if (kind < 0 || kind >= kVrChainCount) return;
+  V_Note_chain_change(kind);
   for (VrObject* object = V_Get_scan_state()->next; object; object = object->next) {
     VrRecord* chain = object->object.chains[kind];
     object->object.chains[kind] = nullptr;

@@ -159,9 +159,9 @@ int PostPassesAndOutput(VrDatabaseHandle* main, vrRecogParam* param, const CadOp
   // bowl and its stem as two strokes meeting.
   r2vOpenRingsAlongStems(primitives);
   // Drops a line or arc lying inside another's body, the shorter prong of a fork that is one
-  // stroke and an arc along a line's stroke, and cuts back (or drops) a line running from an end
-  // along another's stroke. Last, since every pass before may put a second primitive over one
-  // stroke (pieces, bridges, run-ons).
+  // stroke, an arc along a line's stroke and a stub lying on strokes that hold its ink, and cuts
+  // back (or drops) a line running from an end along another's stroke. Last, since every pass
+  // before may put a second primitive over one stroke (pieces, bridges, run-ons).
   r2vWriteStrokesOnce(primitives, scanned);
   const int handedOut = r2vHandOutPrimitives(primitives, o.callback);
   R2vReportProgress(100);

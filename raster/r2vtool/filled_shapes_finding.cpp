@@ -23,15 +23,18 @@ constexpr int kSmallestSpread = 2;
 namespace {
 
 // Walk::Other at a pixel centre (whole coordinates): a flood steps from centre to centre and
-// needs no rounding.
-int OtherAtCentre(const Walk& walk, R2vPoint centre, int self) {
+// needs no rounding. With `along`, the strokes lying along that line's own (ContinuesLine) are
+// left out.
+int OtherAtCentre(const Walk& walk, R2vPoint centre, int self,
+                  const Walk::LineAlong* along = nullptr) {
   for (const int i : walk.places.At(centre.x, centre.y)) {
     // Most primitives of a cell lie clear of the pixel: their boxes, kept together, tell first.
     if (!walk.places.Near(i, centre)) continue;
     const R2vPrimitive& p = walk.primitives[std::size_t(i)];
     const bool made = std::size_t(i) >= walk.fitted.size() || walk.fitted[std::size_t(i)] == 0;
     if (std::size_t(i) < walk.swallowed.size() && walk.swallowed[std::size_t(i)] != 0) continue;
-    if (i != self && p.kind != 0 && !((p.kind & 15) == 4 && made) && Accounts(p, centre))
+    if (i != self && p.kind != 0 && !((p.kind & 15) == 4 && made) && Accounts(p, centre) &&
+        (along == nullptr || !walk.ContinuesLine(i, *along)))
       return i;
   }
   return -1;
@@ -180,14 +183,15 @@ bool Walk::TakenByAny(R2vPoint q) const {
 // Whether a black pixel beside the shape's pixels is another primitive's. Inside the shape a
 // pixel lies beside up to four of its pixels: it is asked about once (what takes it hangs on
 // its centre alone).
-bool Walk::TouchesOther(const std::vector<R2vPoint>& pixels, int self) const {
+bool Walk::TouchesOther(const std::vector<R2vPoint>& pixels, int self,
+                        const LineAlong* along) const {
   R2vPixelSet asked;
   for (const R2vPoint& q : pixels) {
     for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
       const R2vPoint r{q.x + step.x, q.y + step.y};
-      if (!Black(r) || !asked.Insert(Key({r2vRoundHalfAway(r.x), r2vRoundHalfAway(r.y)})))
-        continue;
-      if (Other(r, self) >= 0) return true;
+      const R2vPoint centre{r2vRoundHalfAway(r.x), r2vRoundHalfAway(r.y)};
+      if (!Black(r) || !asked.Insert(Key(centre))) continue;
+      if (OtherAtCentre(*this, centre, self, along) >= 0) return true;
     }
   }
   return false;

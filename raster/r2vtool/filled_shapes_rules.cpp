@@ -37,13 +37,11 @@ constexpr double kAcross = std::numbers::pi / 6;
 // A scan's ragged edge reaches this many pixels beyond a stroke's pen.
 constexpr double kCrestRagged = 1;
 
-// kFewestSmall and kFewestOff in squares of the line's pen (what they are at a pen of 2 px): a
-// ragged bump or the bulge of a bend grows with the pen's square as the resolution rises, and so
-// must the ink that tells a shape from it. The pixel counts hold where they are more (a thinner
-// pen, whose ragged pixel is as large as the difference). A small shape has kFewestSmallPens;
-// a shape with fewer than kFewestOffPens beside a thin line must be deeper than its pen.
+// kFewestSmall in squares of the line's pen (what it is at a pen of 2 px): a ragged bump or the
+// bulge of a bend grows with the pen's square as the resolution rises, and so must the ink that
+// tells a shape from it. The pixel count holds where it is more (a thinner pen, whose ragged
+// pixel is as large as the difference).
 constexpr double kFewestSmallPens = 0.75;
-constexpr double kFewestOffPens = 1.5;
 
 // A pixel's centre lies this far inside its edge: ink reaching farther than a pen from white
 // paper has its centre this much farther still.
@@ -394,6 +392,30 @@ bool Walk::JudgedInPens(const LineAlong& line) const {
          double(picture->rowDpi) >= kMeasuresFinestFixed;
 }
 
+// Whether `other` lies along the walked line's own stroke: a piece of it that recognition traced
+// apart or again (a long ragged line broken into overlapping pieces, a bump on its edge traced
+// as a small arc). A plain line does so running along it within kCrestAngle with both its ends
+// within the two pens and a ragged pixel of the walked line's axis; an arc lying wholly within
+// that reach of the axis. A stroke meeting the line at a corner or a T leaves that band.
+bool Walk::ContinuesLine(int other, const LineAlong& line) const {
+  const R2vPrimitive& p = primitives[std::size_t(other)];
+  const int kind = p.kind & 15;
+  if ((kind != 1 && kind != 2) || (p.kind & 16) != 0) return false;
+  const double reach = line.half + Width(p, PenWord(p)) / 2 + kStray;
+  const auto off = [&](R2vPoint q) {
+    return std::fabs((q.x - line.a.x) * line.n.x + (q.y - line.a.y) * line.n.y);
+  };
+  if (kind == 2) {
+    const R2vPoint centre{p.data[0] / kR2vUnit, p.data[1] / kR2vUnit};
+    return off(centre) + p.data[2] / kR2vUnit <= reach;
+  }
+  const R2vPoint ends[2] = {Corner(p, 0), Corner(p, 1)};
+  const double length = Length(ends[1].x - ends[0].x, ends[1].y - ends[0].y);
+  const double along = (ends[1].x - ends[0].x) * line.u.x + (ends[1].y - ends[0].y) * line.u.y;
+  return length > 0 && std::fabs(along) >= length * std::cos(kCrestAngle) &&
+         off(ends[0]) <= reach && off(ends[1]) <= reach;
+}
+
 // The ink of a bend or bump left unwritten (`off`, its pixels off the walked line's stroke) that
 // lies on another plain line's axis beyond its end, within its stroke's reach and joined by ink
 // to that end on the walked line's stroke (the stub of a line crossing the walked one, where
@@ -519,12 +541,14 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     // Bend and bump ink is judged in pens where the pen spans several pixels (JudgedInPens),
     // but not where the line ends in ink another stroke takes too (a corner, a T, the crest of
     // a wave): ink the two strokes leave there is written as before, since a line the erasing
-    // takes nothing of (one running between two strokes) would keep it. Nor is ink joined to a
+    // takes nothing of (one running between two strokes) would keep it; a piece of the line's
+    // own stroke traced apart (ContinuesLine) is no other stroke. Nor is ink joined to a
     // filled core: the erasing takes it whole, or leaves it whole with the lines through it.
     std::optional<bool> inPens;
     auto judgedInPens = [&] {
       if (!inPens) {
-        inPens = JudgedInPens(line) && !(line.AtEnd(from, to) && touchesOther()) &&
+        inPens = JudgedInPens(line) &&
+                 !(line.AtEnd(stretch.from, stretch.to) && TouchesOther(pixels, self, &line)) &&
                  !JoinedToFilledCore(pixels);
       }
       return *inPens;
@@ -595,13 +619,13 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
       continue;
     if (!corners.empty() && line.AtEnd(from, to) && RunSidesOnToCrest(line, from, corners))
       continue;
-    // Where a thin line meets another stroke at its end, or its ink spreads a little beyond its
-    // stroke mid-line (a ragged bump, a join), the ink of the bend or of the bump is a filled
-    // shape only when deeper than the line's pen. A small shape at a line's end is told by its
-    // fit (an arrowhead hardly wider than its shaft is shallow).
-    const bool bendOrDot = smallShape ? midLine
-                                      : line.AtEnd(from, to) ||
-                                            double(off.size()) < kFewestOffPens * penSquare;
+    // Where a thin line meets another stroke at its end, or its ink spreads beyond its stroke
+    // mid-line (a ragged bump, a join, or the steps of a slightly slanted line's edge: a pixel of
+    // its scan deep each, two where the page was resampled to twice its resolution, on one side
+    // or, ragged too, on both), the ink of the bend, the bump or the step is a filled shape only
+    // when deeper than the line's pen, however long it runs along the line. A small shape at a
+    // line's end is told by its fit (an arrowhead hardly wider than its shaft is shallow).
+    const bool bendOrDot = !smallShape || midLine;
     if (!corners.empty() && bendOrDot && judgedInPens() && !DeeperThanPen(corners, 2 * half)) {
       RunOnOverOwnInk(off, line);
       continue;

@@ -133,18 +133,19 @@ std::vector<R2vPoint> Walk::PieceWithin(R2vPoint seed, double across, Seen& seen
 // across it, none has a line style); else nothing. `widest` grows to the widest line's pen.
 std::vector<int> Walk::AllWithin(const std::vector<R2vPoint>& piece, double length,
                                  double& widest) const {
-  const auto [left, top, right, bottom] = BoxAbout(piece);
+  const PointsBox box = BoxAbout(piece);
   auto inside = [&](R2vPoint p) {
     const R2vPoint q{std::round(p.x), std::round(p.y)};
-    if (q.x < left - kStray || q.x > right + kStray || q.y < top - kStray || q.y > bottom + kStray)
+    if (q.x < box.left - kStray || q.x > box.right + kStray || q.y < box.top - kStray ||
+        q.y > box.bottom + kStray)
       return false;
     return std::any_of(piece.begin(), piece.end(), [&](R2vPoint r) {
       return std::fabs(r.x - q.x) <= kStray && std::fabs(r.y - q.y) <= kStray;
     });
   };
   std::vector<int> within;
-  for (double y = std::floor(top / kCell); y <= std::floor(bottom / kCell); ++y) {
-    for (double x = std::floor(left / kCell); x <= std::floor(right / kCell); ++x) {
+  for (double y = std::floor(box.top / kCell); y <= std::floor(box.bottom / kCell); ++y) {
+    for (double x = std::floor(box.left / kCell); x <= std::floor(box.right / kCell); ++x) {
       for (const int k : places.At(x * kCell, y * kCell)) {
         const R2vPrimitive& p = primitives[std::size_t(k)];
         const int kind = p.kind & 15;

@@ -353,7 +353,9 @@ struct Walk {
   std::vector<R2vPoint> LoneInk(const std::vector<R2vPoint>& seeds, Seen& seen) const;
   int TakenBy(int kind, R2vPoint q) const;
   bool TakenByAny(R2vPoint q) const;
-  bool TouchesOther(const std::vector<R2vPoint>& pixels, int self) const;
+  bool TouchesOther(const std::vector<R2vPoint>& pixels, int self,
+                    const LineAlong* along = nullptr) const;
+  bool ContinuesLine(int other, const LineAlong& line) const;
   bool SpreadsAcross(int other, R2vPoint q) const;
   std::vector<R2vPoint> Region(int self, R2vPoint a, R2vPoint u, double half, int from, int to,
                                R2vPoint seed, const std::vector<Sample>& samples, Seen& seen) const;

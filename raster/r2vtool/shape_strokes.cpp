@@ -246,29 +246,68 @@ bool StrokeOfShapeLeftWhole(const R2vPrimitive& p, const TPicture* scanned, cons
   return 2 * ofLetter > inked;
 }
 
-// Drops the short strokes that stand for part of a letter left whole.
-void DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
-  const Registered bodies = Made<Registered>(rastAllocRegisterImage(scanned));
-  const Registered solids = Made<Registered>(rastAllocRegisterImage(scanned));
+// Bodies and solids of primitives written (DrawEntityBody), the scanned picture's size.
+struct Bodies {
+  Registered bodies, solids;
+};
+
+Bodies BlankBodies(TPicture* scanned) {
+  return {Made<Registered>(rastAllocRegisterImage(scanned)), Made<Registered>(rastAllocRegisterImage(scanned))};
+}
+
+Bodies CopyOf(const Bodies& drawn) {
+  return {Made<Registered>(CopyTPicture(drawn.bodies.get())), Made<Registered>(CopyTPicture(drawn.solids.get()))};
+}
+
+// Adds to `drawn` the bodies and solids of the primitives written that `chosen` holds for.
+template <typename Chosen>
+void DrawBodies(const std::vector<R2vPrimitive>& primitives, Bodies& drawn, Chosen chosen) {
   for (const R2vPrimitive& p : primitives) {
-    if (p.kind != 0) Drawn(DrawEntityBody(bodies.get(), solids.get(), p.kind, p.data) != 0);
+    if (p.kind != 0 && chosen(p))
+      Drawn(DrawEntityBody(drawn.bodies.get(), drawn.solids.get(), p.kind, p.data) != 0);
   }
+}
+
+// Whether the primitive is a short stroke, which may stand for part of a letter.
+bool ShortStroke(const R2vPrimitive& p, const DrawingMeasures& m) { return PenOf(p) > 0 && Short(p, m); }
+
+// Drops the short strokes that stand for part of a letter left whole, deciding by `drawn` (the
+// bodies and solids of `primitives` as they are); whether it dropped any.
+bool DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scanned, const Bodies& drawn) {
+  const Registered& bodies = drawn.bodies;
+  const Registered& solids = drawn.solids;
+  bool dropped = false;
   std::vector<std::size_t> shortStrokes;
+  const DrawingMeasures measures = DrawingMeasuresOf(scanned);
   for (std::size_t i = 0; i < primitives.size(); ++i) {
-    if (primitives[i].kind != 0 && PenOf(primitives[i]) > 0 && Short(primitives[i], DrawingMeasuresOf(scanned)))
-      shortStrokes.push_back(i);
+    if (primitives[i].kind != 0 && ShortStroke(primitives[i], measures)) shortStrokes.push_back(i);
   }
   LettersLeftWhole letters(scanned, bodies.get(), solids.get());
+  // The ink under each stroke's pen, sample by sample, as found while following the pieces: a
+  // stroke is judged on the same pixels once every letter is known (shortStrokes[k]'s are
+  // under[from[k]] .. under[from[k + 1] - 1]).
+  std::vector<Pixel> under;
+  std::vector<std::size_t> from(1, 0);
   for (const std::size_t i : shortStrokes) {
     const double half = PenOf(primitives[i]) / 2;
     AlongCentreLine(primitives[i], [&](const Sample& s) {
-      InkAcross(scanned, s, half, [&](std::int64_t x, std::int64_t y) { letters.Visit(x, y); });
+      InkAcross(scanned, s, half, [&](std::int64_t x, std::int64_t y) {
+        letters.Visit(x, y);
+        under.emplace_back(x, y);
+      });
     });
+    from.push_back(under.size());
   }
-  for (const std::size_t i : shortStrokes) {
-    const auto ofLetter = [&](std::int64_t x, std::int64_t y) { return letters.At(x, y); };
-    if (StrokeOfShapeLeftWhole(primitives[i], scanned, ofLetter)) primitives[i].kind = 0;
+  // As StrokeOfShapeLeftWhole: more than half of the samples whose pen covers ink lie on a
+  // letter left whole.
+  for (std::size_t k = 0; k < shortStrokes.size(); ++k) {
+    const auto first = under.begin() + std::ptrdiff_t(from[k]), end = under.begin() + std::ptrdiff_t(from[k + 1]);
+    const auto ofLetter = std::count_if(first, end, [&](const Pixel& q) { return letters.At(q.first, q.second); });
+    if (2 * ofLetter <= end - first) continue;
+    primitives[shortStrokes[k]].kind = 0;
+    dropped = true;
   }
+  return dropped;
 }
 
 // Pixels of a picture met by a walk, a bit each, in tiles made only where the walk goes.
@@ -332,7 +371,7 @@ std::vector<Region> RegionsOfLargeCores(const std::vector<R2vPrimitive>& primiti
       ++pixels;
       beyond += !r2vInkAtPixel(bodies, std::uint32_t(px), std::uint32_t(py));
       return true;
-    });
+    }, measures.filledDepth);
     if (2 * (right - left) <= measures.largestShape && 2 * (bottom - top) <= measures.largestShape) return;
     if (8 * beyond <= pixels) return;
     regions.push_back({std::max<std::int64_t>(0, left - margin), std::max<std::int64_t>(0, top - margin),
@@ -404,19 +443,13 @@ bool SamePixels(const TPicture* a, const TPicture* b) {
 
 // Drops the strokes, of any length, that stand for part of a beam, a clef, a brace or a large
 // letter left whole, decided as erasing decides it by the entities' bodies and solids, in a box
-// about each such shape. Dropping a stroke can leave another shape it helped draw undrawn, whose
-// strokes then go in turn.
-void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
-  std::vector<Region> regions;
-  {
-    const Registered bodies = Made<Registered>(rastAllocRegisterImage(scanned));
-    const Registered solids = Made<Registered>(rastAllocRegisterImage(scanned));
-    for (const R2vPrimitive& p : primitives) {
-      if (p.kind != 0) Drawn(DrawEntityBody(bodies.get(), solids.get(), p.kind, p.data) != 0);
-    }
-    regions = RegionsOfLargeCores(primitives, scanned, bodies.get());
-  }
-  if (regions.empty()) return;
+// about each such shape, starting from `drawn` (the bodies and solids of `primitives` as they
+// are). Dropping a stroke can leave another shape it helped draw undrawn, whose strokes then go
+// in turn. Whether it dropped any.
+bool DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* scanned, Bodies drawn) {
+  std::vector<Region> regions = RegionsOfLargeCores(primitives, scanned, drawn.bodies.get());
+  drawn = {};
+  if (regions.empty()) return false;
   // Only the strokes reaching into a box matter to its shapes.
   const auto reaches = [&](const R2vPrimitive& p) {
     const Box b = BoxOf(p);
@@ -442,6 +475,7 @@ void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* s
     }
     return false;
   };
+  bool any = false;
   for (bool dropped = true; dropped;) {
     const Registered bodies = Made<Registered>(rastAllocRegisterImage(scanned));
     const Registered solids = Made<Registered>(rastAllocRegisterImage(scanned));
@@ -474,15 +508,34 @@ void DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* s
       R2vPrimitive& p = primitives[i];
       if (p.kind == 0 || !StrokeOfShapeLeftWhole(p, scanned, onShape)) continue;
       p.kind = 0;
-      dropped = true;
+      dropped = any = true;
     }
   }
+  return any;
 }
 
 }  // namespace
 
 void r2vDropStrokesOfShapesLeftWhole(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
   if (scanned == nullptr || scanned->columns == 0 || scanned->rows == 0) return;
-  DropStrokesOfLetters(primitives, scanned);
-  DropStrokesOfLargeShapes(primitives, scanned);
+  // Drawing every entity's body is the costly part of both steps, and the letters' step drops
+  // only short strokes: the others' bodies (the long lines, most of the drawing) are drawn once
+  // for both, the short strokes' again only where a stroke went.
+  const DrawingMeasures measures = DrawingMeasuresOf(scanned);
+  const auto shortStroke = [&](const R2vPrimitive& p) { return ShortStroke(p, measures); };
+  Bodies lasting = BlankBodies(scanned);
+  DrawBodies(primitives, lasting, [&](const R2vPrimitive& p) { return !shortStroke(p); });
+  Bodies drawn = CopyOf(lasting);
+  DrawBodies(primitives, drawn, shortStroke);
+  if (DropStrokesOfLetters(primitives, scanned, drawn)) {
+    drawn = std::move(lasting);
+    DrawBodies(primitives, drawn, shortStroke);
+  }
+  lasting = {};
+  // A letter whose strokes went with a large shape they helped draw may be left whole in turn.
+  if (DropStrokesOfLargeShapes(primitives, scanned, std::move(drawn))) {
+    Bodies left = BlankBodies(scanned);
+    DrawBodies(primitives, left, [](const R2vPrimitive&) { return true; });
+    DropStrokesOfLetters(primitives, scanned, left);
+  }
 }

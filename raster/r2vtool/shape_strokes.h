@@ -11,7 +11,9 @@
 // however much of it lies in the shape. Each letter is decided as erasing decides its filled
 // shapes, by the bodies and solids of all the entities over it. A larger shape (a beam, a clef, a
 // brace, a headline letter) that the entities reach into but do not draw is left whole too: a
-// stroke of any length more than half of whose ink lies on it is not handed out.
+// stroke of any length more than half of whose ink lies on it is not handed out. So is one over
+// a heavy letter whose core spans more than half the largest shape, left whole where touching
+// letters join it into a piece larger than a letter.
 #pragma once
 
 #include <vector>

@@ -266,9 +266,14 @@ Segment StrokeOfInk(const TPicture* picture, const Segment& line) {
   const double most = 2 * line.half + kStray;
   // Twice the middle and the width, whole numbers of pixels both.
   WholeTally middles, widths;
+  // The pixel nearest the point, read at once: its whole coordinates lie inside the picture
+  // exactly where they lie in 0 .. columns - 1 and 0 .. rows - 1.
+  const double columns = picture->columns, rows = picture->rows;
   auto black = [&](R2vPoint c, double s) {
     const R2vPoint q = c + n * s;
-    return r2vInkAt(picture, r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y));
+    const double x = r2vRoundHalfAway(q.x), y = r2vRoundHalfAway(q.y);
+    return x >= 0 && y >= 0 && x < columns && y < rows &&
+           r2vInkAtPixel(picture, std::uint32_t(x), std::uint32_t(y));
   };
   for (double t = 0; t <= line.length; ++t) {
     const R2vPoint c = line.a + line.u * t;

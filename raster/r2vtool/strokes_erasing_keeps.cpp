@@ -62,10 +62,15 @@ class SmallPieces {
     bool small = true;
     for (std::size_t next = 0; next < piece.pixels.size() && small; ++next) {
       const auto [px, py] = piece.pixels[next];
+      // Most pixels lie with their eight neighbours in one tile: its ink and labels are looked
+      // up once for all nine (the pixel's own labels are made, since it is labelled).
+      Labels* const tile = TileAbout(px, py);
+      const TileSlot slot = tile != nullptr ? r2vSlotAt(scanned_, std::uint32_t(px), std::uint32_t(py)) : TileSlot{};
       for (std::int64_t ny = py - 1; ny <= py + 1 && small; ++ny) {
         for (std::int64_t nx = px - 1; nx <= px + 1 && small; ++nx) {
-          if (!Ink(nx, ny)) continue;
-          int& label = Label(nx, ny);
+          if (tile != nullptr ? !r2vInkInSlot(slot, std::uint32_t(nx), std::uint32_t(ny)) : !Ink(nx, ny))
+            continue;
+          int& label = tile != nullptr ? (*tile)[InTile(nx, ny)] : Label(nx, ny);
           if (label != kUnknown) {
             // Ink already followed into a large piece makes this piece part of it.
             small = label != kLarge;
@@ -106,7 +111,18 @@ class SmallPieces {
       tile = std::make_unique<Labels>();
       tile->fill(kUnknown);
     }
-    return (*tile)[std::size_t(y % kTileSide) * kTileSide + std::size_t(x % kTileSide)];
+    return (*tile)[InTile(x, y)];
+  }
+  static std::size_t InTile(std::int64_t x, std::int64_t y) {
+    return std::size_t(y % kTileSide) * kTileSide + std::size_t(x % kTileSide);
+  }
+  // The labels of the tile holding (x, y) and its eight neighbours, inside the picture; null
+  // where they do not all lie in one tile or the tile has none made.
+  Labels* TileAbout(std::int64_t x, std::int64_t y) const {
+    if (x < 1 || y < 1 || x + 1 >= std::int64_t(scanned_->columns) || y + 1 >= std::int64_t(scanned_->rows) ||
+        (x - 1) / kTileSide != (x + 1) / kTileSide || (y - 1) / kTileSide != (y + 1) / kTileSide)
+      return nullptr;
+    return labels_[std::size_t(y / kTileSide) * tilesAcross_ + std::size_t(x / kTileSide)].get();
   }
 
   const TPicture* scanned_;
@@ -438,7 +454,9 @@ void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture*
         dropped.push_back(reach);
     }
     onLargePieces.clear();
-    for (const auto& [reach, i] : reaches) {
+    for (const auto& entry : reaches) {
+      const Box& reach = entry.first;
+      const std::size_t i = entry.second;
       if (judged[i] || !onLargePiece(i)) continue;
       const bool beside = std::any_of(dropped.begin(), dropped.end(), [&](const Box& d) {
         return Meets(reach, std::int64_t(d.left), std::int64_t(d.top), std::int64_t(d.right), std::int64_t(d.bottom));

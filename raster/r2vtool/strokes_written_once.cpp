@@ -137,22 +137,25 @@ bool Inside(const Body& inner, const Body& outer) {
          std::max(DistanceTo(outer, inner.a), DistanceTo(outer, inner.b)) <= taken;
 }
 
-// The black pixels within `arc`'s erase reach (its half pen and kTaken) that `line`'s erase
-// does not reach.
-int InkOnlyTheArcTakes(const Body& arc, const Body& line, const TPicture* picture) {
-  const double reach = arc.pen / 2 + kTaken;
-  // The samples lie within half a step of the ends: a pixel more takes in all the arc reaches.
-  double left = arc.a.x, right = left, top = arc.a.y, bottom = top;
-  for (int k = 0; k < arc.steps; ++k) {
-    const R2vPoint p = arc.At(k);
+// The black pixels within `own`'s erase reach (its half pen and kTaken) that none of the
+// `takers`' erases reaches.
+int InkOnlyItTakes(const Body& own, const std::vector<const Body*>& takers,
+                   const TPicture* picture) {
+  const double reach = own.pen / 2 + kTaken;
+  // The samples lie within half a step of the ends: a pixel more takes in all it reaches.
+  double left = own.a.x, right = left, top = own.a.y, bottom = top;
+  for (int k = 0; k < own.steps; ++k) {
+    const R2vPoint p = own.At(k);
     left = std::min(left, p.x), right = std::max(right, p.x);
     top = std::min(top, p.y), bottom = std::max(bottom, p.y);
   }
   int only = 0;
   for (double y = std::floor(top - reach - 1); y <= bottom + reach + 1; ++y) {
     for (double x = std::floor(left - reach - 1); x <= right + reach + 1; ++x) {
-      if (!r2vInkAt(picture, x, y) || DistanceTo(arc, {x, y}) > reach) continue;
-      only += DistanceTo(line, {x, y}) > line.pen / 2 + kTaken;
+      if (!r2vInkAt(picture, x, y) || DistanceTo(own, {x, y}) > reach) continue;
+      only += std::none_of(takers.begin(), takers.end(), [&](const Body* t) {
+        return DistanceTo(*t, {x, y}) <= t->pen / 2 + kTaken;
+      });
     }
   }
   return only;
@@ -177,7 +180,43 @@ bool ArcOnLinesStroke(const Body& arc, const Body& line, const TPicture* picture
   for (int k = 0; k < arc.steps; ++k) {
     if (DistanceTo(line, arc.At(k)) > line.pen / 2 + kRaggedPen) return false;
   }
-  return InkOnlyTheArcTakes(arc, line, picture) <= kRaggedRowPerPixel * arc.length;
+  return InkOnlyItTakes(arc, {&line}, picture) <= kRaggedRowPerPixel * arc.length;
+}
+
+// Whether the body runs more than kStrokePens of its own pens: a stroke of a drawing.
+bool StrokeOfADrawing(const Body& body) { return body.length > kStrokePens * body.pen; }
+
+// Whether `p` lies on the straight `body`'s stroke beside its centre-line (within its half pen,
+// across it rather than beyond an end).
+bool RunsThrough(const Body& body, R2vPoint p) {
+  const R2vPoint along = (body.b - body.a) * (1 / body.length);
+  const double t = Dot(p - body.a, along);
+  return t >= 0 && t <= body.length && DistanceTo(body, p) <= body.pen / 2;
+}
+
+// Whether `body` may be a stub: a straight line on a cored pen no longer than kStrokePens of its
+// pens (a joint or a nub where strokes meet: a bar crossing a staff line, a staff line's step
+// under a ragged edge, a blob on a stroke's end).
+bool Stub(const Body& body) {
+  return !body.arc && body.steps > 0 && body.pen > kCoredPen && !StrokeOfADrawing(body);
+}
+
+// Whether `stub` (see Stub) lies on the ink of a stroke written through it (its ends and middle
+// within that stroke's half pen, beside its centre-line), and the erases of the straight strokes
+// of a drawing about it (`strokes`) take all the ink its own erase would but for a ragged row
+// along it: its ink stands in the drawing already, and writing it puts a second entity over that
+// stroke. Arcs take no part: a small ring round a pin-hole is often left whole by the erasing,
+// and a stub on it holds ink the ring's erase would not take. A stub holding ink of its own (a
+// dot on a staff line, a head's blob) stays, and so does a joint between two strokes meeting end
+// to end, which no stroke runs through.
+bool StubOnStrokes(const Body& stub, const std::vector<const Body*>& strokes,
+                   const TPicture* picture) {
+  const R2vPoint middle = stub.At(stub.steps / 2);
+  if (std::none_of(strokes.begin(), strokes.end(), [&](const Body* s) {
+        return RunsThrough(*s, stub.a) && RunsThrough(*s, middle) && RunsThrough(*s, stub.b);
+      }))
+    return false;
+  return InkOnlyItTakes(stub, strokes, picture) <= kRaggedRowPerPixel * stub.length;
 }
 
 // How far from its start (or its end) the line's centre-line runs within `reach` of `outer`'s.
@@ -285,10 +324,30 @@ void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives, const TPicture* 
       }
     }
   }
+  // The straight strokes of a drawing still written whose bodies reach the cells of body i's ends
+  // and middle.
+  std::vector<const Body*> about;
+  const auto strokesAbout = [&](std::size_t i) -> const std::vector<const Body*>& {
+    about.clear();
+    const Body& body = bodies[i];
+    for (const R2vPoint& p : {body.a, body.At(body.steps / 2), body.b}) {
+      for (const std::size_t j : cells[cellOf(p.x, p.y)]) {
+        if (j == i || primitives[j].kind == 0 || bodies[j].arc || !StrokeOfADrawing(bodies[j]))
+          continue;
+        if (std::find(about.begin(), about.end(), &bodies[j]) == about.end())
+          about.push_back(&bodies[j]);
+      }
+    }
+    return about;
+  };
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     const Body& inner = bodies[i];
     if (inner.steps == 0 || primitives[i].kind == 0) continue;
     const R2vPoint middle = inner.At(inner.steps / 2);
+    if (picture != nullptr && Stub(inner) && StubOnStrokes(inner, strokesAbout(i), picture)) {
+      primitives[i].kind = 0;
+      continue;
+    }
     for (const std::size_t j : cells[cellOf(middle.x, middle.y)]) {
       if (j == i || primitives[j].kind == 0) continue;
       if (picture != nullptr && ArcOnLinesStroke(inner, bodies[j], picture)) {

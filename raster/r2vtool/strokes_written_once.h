@@ -14,7 +14,9 @@
 // own pen and half its length and leaves it by no more than its half pen: one stroke's ragged
 // bend traced twice. With the picture, an arc running along a longer line's ink whose ink the
 // line's erase takes (but for a ragged row) is not handed out: the line's centre-line bent round a
-// notch in its edge.
+// notch in its edge. So is a stub where strokes meet (a line on a cored pen no longer than
+// kStrokePens of its pens) lying on a line written through it, where the erases of the lines
+// about it take all its ink but for a ragged row along it.
 #pragma once
 
 #include <vector>
@@ -23,7 +25,8 @@
 
 // Drops (kind 0) the lines and arcs among `primitives` lying inside another's body, the shorter
 // prong of a fork that is one stroke and, given the picture they were traced on, the arcs along
-// a line's stroke; cuts back (or drops) the lines running from an end along another's stroke.
+// a line's stroke and the stubs whose ink the strokes through them hold; cuts back (or drops) the
+// lines running from an end along another's stroke.
 void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives,
                          const TPicture* picture = nullptr);
 

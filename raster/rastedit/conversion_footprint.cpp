@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -15,8 +16,11 @@
 #include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/picture/geometry/geo_lines.h"
 #include "raster/picture/ink_across.h"
+#include "raster/picture/mask_tables.h"
 #include "raster/picture/pixel_access.h"
+#include "raster/picture/row_slots.h"
 #include "raster/rastedit/centre_line_reach.h"
+#include "raster/rastedit/conversion_footprint_rays.h"
 #include "raster/rastedit/filled_shapes_whole.h"
 #include "raster/rastedit/rast_booleans.h"
 #include "raster/rastedit/rast_images.h"
@@ -101,19 +105,26 @@ constexpr double kStrayLongest = 12.0;
 // nothing, leaving the wave in the image under its lines. Such a line is an arm of a turn when
 // a thin stroke follows its body (see kFollowEnds), within kFollowOff pixels of its centre-line,
 // each run of the stroke's ink across the line touching the last (a line crossing from one
-// stroke to another jumps over the white gap between them). Two such arms are the two sides of a wedge when their
-// directions differ by less than kTurnAngle, an end of one (the tip) lies within kTurnEnds pixels
-// of the other's centre-line, the other runs on from there alongside the first for kWedgeSide of
-// the first's length or more, the first is kWedgeSide of the other's length or more, and the
-// other runs back beyond the tip for kWedgeTip of its length at most: then each takes the stroke
-// it follows. Otherwise an arm still takes nothing: recognition also joins pieces of two close
-// parallel strokes into lines that follow ink bridging the gap, and a line crossing from one
-// stroke to the other meets the line along the first far from that line's end, or is far
-// shorter. The other side may be a line recognition put on its stroke, which takes that stroke
-// as any line does; but a line straying off the ink meets such a line in a wedge also where it
-// forks off a stroke to cross to a stroke touching it (a pair at a slant a pixel apart): there
-// ink runs on past the tip, while a wave's crest ends there. So with a line on its stroke an arm
-// makes a wedge only where no ink runs on past the tip.
+// stroke to another jumps over the white gap between them). Two such arms are the two sides of
+// a wedge when their directions differ by less than kTurnAngle, an end of one (the tip) lies
+// within their two half pens of the other's centre-line (the two strokes merge into the crest
+// there; never less than kTurnEnds pixels, the rounding of a thin pen's ends), measured to the
+// line the other runs on where it ends short of the tip alongside the half of the first nearer
+// it (recognition ends a wave's sides some pens short of a crest's tip), the other runs on from
+// there alongside the first for kWedgeSide of the first's length or more, the first is
+// kWedgeSide of the other's length or more, and the other runs back beyond the tip for
+// kWedgeTip of its length at most: then each takes the stroke it follows. Otherwise an arm still
+// takes nothing: recognition also joins pieces of two close parallel strokes into lines that
+// follow ink bridging the gap, and a line crossing from one stroke to the other meets the line
+// along the first far from that line's end, or is far shorter. The other side may be a line
+// recognition put on its stroke, which takes that stroke as any line does; but a line straying
+// off the ink meets such a line in a wedge also where it forks off a stroke to cross to a stroke
+// touching it (a pair at a slant a pixel apart): there ink runs on past the tip, while a wave's
+// crest ends there. So with a line on its stroke an arm makes a wedge only where no ink runs on
+// past the tip. A swing's two sides part by the angle
+// whose half has the tangent of the crests' spacing over the swing's height: under kTurnAngle
+// for a swing more than about 1.7 times as high as its crests lie apart (a noisy signal's
+// shallower swings among steep ones); a wider crest leaves its sides apart on their own strokes.
 constexpr double kFollowOff = 1.0;
 // A scan takes pixels out of a stroke a pixel or two wide: the stroke following a line may break
 // for up to kFollowHole pixels (counted in the stroke's pixel steps, a diagonal step one pixel,
@@ -128,9 +139,12 @@ constexpr double kFollowHole = 2.0;
 constexpr double kHoleTouch = 1.5;
 constexpr double kFollowEnds = 2.0;
 constexpr double kTurnEnds = 1.5;
-constexpr double kTurnAngle = std::numbers::pi / 6;
+constexpr double kTurnAngle = std::numbers::pi / 3;
 constexpr double kWedgeSide = 0.5;
 constexpr double kWedgeTip = 0.25;
+// A stroke's rays read the selection's pixels from a copy about this many samples at a time
+// (32 pixels of the centre-line).
+constexpr int kWindowSamples = 64;
 // Arms are looked up by cells of the page this many pixels square (more than kTurnEnds).
 constexpr double kArmCell = 4.0;
 // Positions beyond this many pixels are no drawing of ours (the drawing layer takes 32-bit
@@ -203,31 +217,10 @@ bool SegmentBody(TPicture* p, double x1, double y1, double x2, double y2, double
   return PutSegmentReach(p, x1, y1, x2, y2, BodyReach(pen)) != 0;
 }
 
-// A point of a centre-line and the unit direction of travel there.
-struct Sample {
-  double x, y, ux, uy;
-};
-
-// A pixel's column and row. The positions the footprint looks at stay within kFarthest and its
-// reach of the picture, so the integers hold them exactly.
-struct PixelXY {
-  std::int64_t x, y;
-  bool operator==(const PixelXY&) const = default;
-};
-
-// std::round(v) (halves away from zero) as an integer, for PixelXY, without branches: the rays meet
-// halves and fractions either side of them in no order a processor can foresee.
-[[gnu::always_inline]] inline std::int64_t RoundToPixel(double v) {
-  const std::int64_t whole = std::int64_t(v);
-  const double fraction = v - double(whole);
-  return whole + std::int64_t(fraction >= 0.5) - std::int64_t(fraction <= -0.5);
-}
-
-// The pixel `d` pixels across the centre-line from the sample (to the right of the direction
-// of travel, with rows counting down).
-[[gnu::always_inline]] inline PixelXY PixelAcross(const Sample& s, double d) {
-  return {RoundToPixel(s.x - d * s.uy), RoundToPixel(s.y + d * s.ux)};
-}
+using footprint_rays::PixelAcross;
+using footprint_rays::PixelXY;
+using footprint_rays::RayPixel;
+using footprint_rays::Sample;
 
 [[gnu::always_inline]] inline bool Black(const TPicture* selection, PixelXY pixel) {
   const auto [x, y] = pixel;
@@ -358,27 +351,11 @@ RayReach EndReach(const RayReach& across, double d) {
   return {chord(across.pen), chord(across.margin), chord(across.reach), 0.25, chord(across.edge)};
 }
 
-// The pixels one ray across a centre-line meets (s, side: the ray runs across s, to the right for
-// side 1), from the centre-line outwards to `limit` pixels in steps of `step`: each pixel once,
-// with how far out the ray first and last met it and whether it is black.
-struct RayPixel {
-  double first, last;
-  PixelXY pixel;
-  bool black;
-};
-// The look ends early at the first white pixel beyond `whiteEnds` pixels.
+// The pixels one ray across a centre-line meets, read from the picture (see footprint_rays::Look).
 void Look(const TPicture* selection, const Sample& s, double side, double limit, double step,
-          std::vector<RayPixel>& met, double whiteEnds = kFarthest) {
-  met.clear();
-  for (double d = 0; d <= limit; d += step) {
-    const PixelXY pixel = PixelAcross(s, side * d);
-    if (!met.empty() && met.back().pixel == pixel) {
-      met.back().last = d;
-      continue;
-    }
-    met.push_back({d, d, pixel, Black(selection, pixel)});
-    if (d > whiteEnds && !met.back().black) break;
-  }
+          footprint_rays::Ray& met, double whiteEnds = kFarthest) {
+  footprint_rays::Look([selection](PixelXY pixel) { return Black(selection, pixel); }, s, side,
+                       limit, step, met, whiteEnds);
 }
 
 // The ink of the stroke among the pixels a ray met (see Look): the black pixels within the pen,
@@ -387,7 +364,7 @@ void Look(const TPicture* selection, const Sample& s, double side, double limit,
 // margin). Unless `connected`, also black within the margin across white from the pen: a ragged
 // edge pixels beyond a notch. With `connected` black across white paper is another stroke's,
 // however near. Of the ink running on, what lies beyond the edge goes to `beyond`.
-void RayInk(const std::vector<RayPixel>& met, const RayReach& r, bool connected,
+void RayInk(const footprint_rays::Ray& met, const RayReach& r, bool connected,
             std::vector<PixelXY>& taken, std::vector<PixelXY>& beyond) {
   const std::size_t first = taken.size();
   std::size_t withinMargin = first, withinEdge = first;
@@ -412,16 +389,16 @@ void RayInk(const std::vector<RayPixel>& met, const RayReach& r, bool connected,
     if (p.first <= r.edge) withinEdge = taken.size();
   }
   if (!ended) {
-    taken.resize(withinMargin);
+    taken.erase(taken.begin() + std::ptrdiff_t(withinMargin), taken.end());
     return;
   }
   beyond.insert(beyond.end(), taken.begin() + std::ptrdiff_t(withinEdge), taken.end());
-  taken.resize(withinEdge);
+  taken.erase(taken.begin() + std::ptrdiff_t(withinEdge), taken.end());
 }
 
 // Whether a ray (see Look) met black with white paper between it and the pen or the ink the ray
 // met first.
-bool InkAcrossWhite(const std::vector<RayPixel>& met, double pen) {
+bool InkAcrossWhite(const footprint_rays::Ray& met, double pen) {
   bool ink = false, white = false;
   for (const RayPixel& p : met) {
     if (p.black && white) return true;
@@ -433,7 +410,7 @@ bool InkAcrossWhite(const std::vector<RayPixel>& met, double pen) {
 
 // How far out a ray (see Look) met the stroke's ink connected to its pen's, or -1 where it met
 // none.
-double InkExtent(const std::vector<RayPixel>& met, double pen) {
+double InkExtent(const footprint_rays::Ray& met, double pen) {
   double extent = -1;
   for (const RayPixel& p : met) {
     if (p.black && (extent >= 0 || p.first <= pen)) extent = p.last;
@@ -448,13 +425,23 @@ double InkExtent(const std::vector<RayPixel>& met, double pen) {
 template <typename Far>
 bool PutPixels(TPicture* footprint, const std::vector<PixelXY>& pixels, Far far,
                std::vector<std::pair<std::int64_t, std::int64_t>>& beyond) {
+  const std::int64_t columns = footprint->columns, rows = footprint->rows;
   for (const PixelXY& pixel : pixels) {
-    if (Black(footprint, pixel)) continue;
-    if (far(pixel)) {
-      beyond.emplace_back(pixel.x, pixel.y);
+    const auto [x, y] = pixel;
+    if (x < 0 || y < 0 || x >= columns || y >= rows) {
+      // Off the picture: never drawn, and only what lies far is kept.
+      if (far(pixel)) beyond.emplace_back(x, y);
       continue;
     }
-    if (PutClippedSpan(footprint, pixel.y, pixel.x, pixel.x, 1) == 0) return false;
+    TileSlot* slot = &footprint->rowDirectory[y / kTileSide][x / kTileSide];
+    const std::uint32_t word = std::uint32_t(y % kTileSide);
+    const std::uint32_t mask = PixelMaskTable[std::size_t(x % kTileSide)];
+    if ((SlotRowWord(*slot, word) & mask) != 0) continue;
+    if (far(pixel)) {
+      beyond.emplace_back(x, y);
+      continue;
+    }
+    if (ChangeSlotWord(footprint, slot, word, mask, true) == 0) return false;
   }
   return true;
 }
@@ -556,7 +543,7 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
   if (!any) return false;
   int white = 0;
   for (int i = 0; i <= steps; ++i) white += between[std::size_t(i)] && passed[std::size_t(i)];
-  std::vector<RayPixel> met;
+  footprint_rays::Ray met;
   auto closeBeside = [&](int from, int to) {
     from = std::max(0, from), to = std::min(steps, to);
     int beside = 0;
@@ -631,9 +618,9 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   // The pixels the last half + 1 samples' rays met: a sample's rays are read for their ink once
   // the rays half samples on have told whether a stroke runs close beside.
   const std::size_t slots = std::size_t(half) + 1;
-  std::vector<std::vector<RayPixel>> rays(2 * slots);
+  std::vector<footprint_rays::Ray> rays(2 * slots);
   std::vector<PixelXY> ink, outside, taken, takenOutside;
-  std::vector<RayPixel> met;
+  footprint_rays::Ray met;
   // How many of each side's rays met ink across white before each sample, for the windows'
   // counts: known up to a sample once its rays are read.
   std::vector<int> besideBefore(2 * (std::size_t(steps) + 2), 0);
@@ -657,15 +644,34 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
     }
     return true;
   };
+  // The selection's pixels about the next kWindowSamples samples, copied once for their rays.
+  footprint_rays::InkWindow window;
+  const auto inWindow = [&window](PixelXY pixel) { return window.Black(pixel); };
+  std::vector<Sample> stretch;
   for (int i = 0; i <= steps; ++i) {
-    const Sample s = at(length * i / steps);
-    for (const int k : {0, 1}) {
-      const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
-      // Ink across white beyond the margin and the half pixel the samples' rounding may step
-      // over is no ink the footprint would take: the look ends at white paper there.
-      Look(selection, s, k ? 1 : -1, across.reach, 0.5, rays[slot], across.margin + 0.5);
-      besideBefore[2 * std::size_t(i + 1) + std::size_t(k)] =
-          besideBefore[2 * std::size_t(i) + std::size_t(k)] + int(InkAcrossWhite(rays[slot], halfWidth));
+    if (i % kWindowSamples == 0) {
+      stretch.clear();
+      footprint_rays::PixelBox box{std::numeric_limits<std::int64_t>::max(),
+                                   std::numeric_limits<std::int64_t>::max(),
+                                   std::numeric_limits<std::int64_t>::min(),
+                                   std::numeric_limits<std::int64_t>::min()};
+      for (int j = i; j <= std::min(steps, i + kWindowSamples - 1); ++j) {
+        stretch.push_back(at(length * j / steps));
+        const footprint_rays::PixelBox ray = footprint_rays::RayBox(stretch.back(), across.reach);
+        box = {std::min(box.left, ray.left), std::min(box.top, ray.top),
+               std::max(box.right, ray.right), std::max(box.bottom, ray.bottom)};
+      }
+      window.Read(selection, box.left, box.top, box.right, box.bottom);
+    }
+    const Sample& s = stretch[std::size_t(i % kWindowSamples)];
+    // Ink across white beyond the margin and the half pixel the samples' rounding may step
+    // over is no ink the footprint would take: the look ends at white paper there.
+    const std::size_t slot = 2 * (std::size_t(i) % slots);
+    footprint_rays::LookBothSides(inWindow, s, across.reach, 0.5, across.margin + 0.5,
+                                  rays[slot], rays[slot + 1]);
+    for (const std::size_t k : {0u, 1u}) {
+      besideBefore[2 * std::size_t(i + 1) + k] =
+          besideBefore[2 * std::size_t(i) + k] + int(InkAcrossWhite(rays[slot + k], halfWidth));
     }
     if (i >= half && !put(i - half)) return false;
   }
@@ -1195,12 +1201,19 @@ bool ConversionFootprint::Wedge(const Arm& a, const Arm& b) const {
   if (length < kWedgeSide * other) return false;
   for (const bool first : {true, false}) {
     const double x = first ? a.x0 : a.x1, y = first ? a.y0 : a.y1;
-    if (!(ToSegment(x, y, b.x0, b.y0, b.x1, b.y1) <= kTurnEnds)) continue;
     // Along `a` from the tip: how far each end of `b` lies.
     const double ux = ((first ? a.x1 : a.x0) - x) / length;
     const double uy = ((first ? a.y1 : a.y0) - y) / length;
     const double ahead0 = (b.x0 - x) * ux + (b.y0 - y) * uy;
     const double ahead1 = (b.x1 - x) * ux + (b.y1 - y) * uy;
+    // A side ending short of the crest, alongside the half of `a` nearer the tip, is measured
+    // by the line it runs on; one starting farther on is no side of this crest.
+    const double near = std::min(ahead0, ahead1);
+    const bool shortOfTip = near >= 0 && near <= (1 - kWedgeSide) * length && other > 0;
+    const double off =
+        shortOfTip ? std::fabs((x - b.x0) * (b.y1 - b.y0) - (y - b.y0) * (b.x1 - b.x0)) / other
+                   : ToSegment(x, y, b.x0, b.y0, b.x1, b.y1);
+    if (!(off <= std::max(kTurnEnds, a.halfWidth + b.halfWidth))) continue;
     if (!(std::max(ahead0, ahead1) >= kWedgeSide * length &&
           -std::min(ahead0, ahead1) <= kWedgeTip * other))
       continue;

@@ -61,8 +61,9 @@ struct InkBits {
   int words = 0;  // per row
   std::vector<std::uint64_t> rows;
   std::vector<std::size_t> held;
-  // Scratch: each held word's pixels one step deeper.
-  std::vector<std::uint64_t> deeper;
+  // Scratch: each held word's pixels one step deeper, and those whose left and right
+  // neighbours are ink too.
+  std::vector<std::uint64_t> deeper, across;
   std::uint64_t* row(int y) { return rows.data() + std::size_t(y) * std::size_t(words); }
 };
 
@@ -297,9 +298,16 @@ bool ReadInk(const TPicture* selection, int top, int rows, Window& w) {
       std::memcpy(bytes, &word, sizeof word);
       for (std::uint32_t b = 0; b < end; b += 8) {
         const ColumnBytes& eight = kColumnBytes[bytes[b / 8]];
-        const std::size_t count = std::min<std::uint32_t>(8, end - b);
-        std::memcpy(line + t * kTileSide + b, eight.data(), count);
-        std::memcpy(depthLine + t * kTileSide + b, eight.data(), count);
+        std::uint8_t* const inkAt = line + t * kTileSide + b;
+        std::uint8_t* const depthAt = depthLine + t * kTileSide + b;
+        // All but the picture's last byte of columns are whole: eight bytes, one store each.
+        if (end - b >= 8) {
+          std::memcpy(inkAt, eight.data(), 8);
+          std::memcpy(depthAt, eight.data(), 8);
+          continue;
+        }
+        std::memcpy(inkAt, eight.data(), end - b);
+        std::memcpy(depthAt, eight.data(), end - b);
       }
     }
     w.rowWords.push_back(w.inkWords.size());
@@ -381,10 +389,27 @@ bool Erode(InkBits& b, int rowCount) {
     const std::uint64_t right = r[j] >> 1 | (j + 1 < b.words ? r[j + 1] << 63 : 0);
     return r[j] & left & right;
   };
-  for (std::size_t k = 0; k < b.held.size(); ++k) {
-    const int y = int(b.held[k] / std::size_t(b.words)), j = int(b.held[k] % std::size_t(b.words));
-    b.deeper[k] = across(y - 1, j) & across(y, j) & across(y + 1, j);
-    any = any || b.deeper[k] != 0;
+  // Each held word's row is read once; a word not held is 0, and so is what it gives. The held
+  // words of the rows above and below are found walking the list alongside, since it is in
+  // index order.
+  const std::size_t count = b.held.size(), words = std::size_t(b.words);
+  const std::size_t end = std::size_t(rowCount) * words;
+  b.across.resize(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    b.across[k] = across(int(b.held[k] / words), int(b.held[k] % words));
+  }
+  const auto heldAcross = [&](std::size_t& from, std::size_t at) -> std::uint64_t {
+    while (from < count && b.held[from] < at) ++from;
+    return from < count && b.held[from] == at ? b.across[from] : 0;
+  };
+  std::size_t above = 0, below = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t at = b.held[k];
+    std::uint64_t deeper = b.across[k];
+    if (deeper != 0) deeper &= at >= words ? heldAcross(above, at - words) : 0;
+    if (deeper != 0) deeper &= at + words < end ? heldAcross(below, at + words) : 0;
+    b.deeper[k] = deeper;
+    any = any || deeper != 0;
   }
   return any;
 }
@@ -472,6 +497,13 @@ struct Core {
 // side.
 bool Large(const Core& c, const DrawingMeasures& m) {
   return c.rightmost - c.leftmost > m.largestShape || c.bottom - c.top > m.largestShape;
+}
+
+// Whether the shape's core spans more than half largestShape (8/75 in): a large shape's core a
+// pin-hole split, or a heavy capital's, whose neighbours touching it join it into a piece of ink
+// larger than a letter.
+bool SpansHalfTheLargest(const Core& c, const DrawingMeasures& m) {
+  return 2 * (c.rightmost - c.leftmost) > m.largestShape || 2 * (c.bottom - c.top) > m.largestShape;
 }
 
 // Gathers the core whose first pixel in row order is `start` (numbered `index`), naming each of
@@ -563,7 +595,9 @@ void Claims(Window& w) {
     d = d >= w.measures.filledDepth ? std::uint8_t(d + 1) : 1;
   });
   // Pixel (x, y) takes the claims of its neighbours (x + dx, y), (x + dx, y + dy), (x, y + dy)
-  // and (x - dx, y + dy), in that order; beyond the spans the depths stand unchanged.
+  // and (x - dx, y + dy), in that order. Beyond the cores' reach the depths stand unchanged, at
+  // 1 or 0 (every core pixel lies within its core's reach), and no claim takes those: only the
+  // window's edges bound the neighbours read.
   const auto spread = [&w](int x, int y, int dx, int dy) {
     const std::size_t i = w.at(x, y);
     std::uint8_t& claim = w.depth[i];
@@ -571,15 +605,13 @@ void Claims(Window& w) {
       const std::size_t j = w.at(nx, ny);
       if (w.depth[j] > claim + 1) claim = std::uint8_t(w.depth[j] - 1), w.owner[i] = w.owner[j];
     };
-    const auto within = [&w](int nx, int ny) {
-      return nx >= w.from[std::size_t(ny)] && nx <= w.to[std::size_t(ny)];
-    };
-    if (within(x + dx, y)) take(x + dx, y);
+    const bool ahead = x + dx >= 0 && x + dx < w.columns, behind = x - dx >= 0 && x - dx < w.columns;
+    if (ahead) take(x + dx, y);
     const int ny = y + dy;
     if (ny < 0 || ny >= w.rows) return;
-    if (within(x + dx, ny)) take(x + dx, ny);
-    if (within(x, ny)) take(x, ny);
-    if (within(x - dx, ny)) take(x - dx, ny);
+    if (ahead) take(x + dx, ny);
+    take(x, ny);
+    if (behind) take(x - dx, ny);
   };
   EachSetInReach(w, w.depth, [&](int x, int y) { spread(x, y, -1, -1); });
   EachSetInReachBackward(w, w.depth, [&](int x, int y) { spread(x, y, 1, 1); });
@@ -890,12 +922,12 @@ BandOutcome KeepShapesOfBand(const TPicture* selection, TPicture* footprint, con
     c.drawn = c.paint == 1;
   }
   const bool anyKept = KeepPiecesNothingDraws(bodies, cores, w);
-  // Each shape's pixels are set or cleared in runs along the rows; a large shape left whole is
-  // marked too.
+  // Each shape's pixels are set or cleared in runs along the rows; a shape left whole whose core
+  // spans more than half largestShape is marked too.
   const auto mark = [&](std::size_t i) {
     if (w.depth[i] < 2) return -1;
     const Core& c = cores[std::size_t(w.owner[i])];
-    if (c.paint == 0 && c.large && largeLeftWhole != nullptr) return 2;
+    if (c.paint == 0 && SpansHalfTheLargest(c, w.measures) && largeLeftWhole != nullptr) return 2;
     return anyKept && w.kept[i] ? 0 : c.paint;
   };
   for (int y = 0; y < w.rows; ++y) {

@@ -44,10 +44,10 @@ int TakeOrLeaveFilledShapesWhole(const TPicture* selection, TPicture* footprint,
                                  const DrawingMeasures& measures,
                                  std::size_t windowPixels = kFilledShapeWindowPixels);
 
-// Marks in `leftWhole` (white, the selection's size) the pixels of each filled shape more than
-// largestShape pixels across that erasing leaves whole when its footprint is `bodies` itself:
-// the shapes the entities reach into but do not draw. 1, or 0 when a picture could not be made
-// or drawn into. `bodies` is only read (the copy it is worked on is made from it).
+// Marks in `leftWhole` (white, the selection's size) the pixels of each filled shape whose core
+// spans more than half largestShape pixels that erasing leaves whole when its footprint is
+// `bodies` itself: the large shapes and heavy letters the entities reach into but do not draw.
+// 1, or 0 when a picture could not be made or drawn into. `bodies` is only read (the copy it is worked on is made from it).
 int MarkLargeShapesLeftWhole(const TPicture* selection, const TPicture* solids, TPicture* bodies,
                              TPicture* leftWhole, const DrawingMeasures& measures,
                              std::size_t windowPixels = kFilledShapeWindowPixels);

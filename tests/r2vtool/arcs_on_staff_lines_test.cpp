@@ -49,18 +49,12 @@ Staff BeamedStaff() {
   for (int note = 0; kLeft + (note + 1) * kNotePitch < right; ++note) {
     const double x = kLeft + (note + 1) * kNotePitch;
     const double cy = kTop + 4 * kStaffSpace - (note % 9) * kStaffSpace / 2;
-    s.figure.polygons.push_back(
-        large_shapes_figures::Ellipse(x, cy, kHeadWidth / 2, kHeadHeight / 2, kHeadTilt));
-    const double stemX = x + kHeadWidth / 2 - kStemPen / 2;
     if (note % 2 == 0) stemTop = std::min(cy, kTop + 2 * kStaffSpace) - kStemLength;
-    s.figure.strokes.push_back({stemX, cy, stemX, stemTop, kStemPen});
-    if (note % 2 == 1) {
-      const double from = stemX - kNotePitch;
-      s.figure.polygons.push_back({{from, stemTop},
-                                   {stemX + kStemPen / 2, stemTop},
-                                   {stemX + kStemPen / 2, stemTop + kBeamThickness},
-                                   {from, stemTop + kBeamThickness}});
-    }
+    const large_shapes_figures::Note n{kHeadWidth, kHeadHeight, kHeadTilt, kStemPen};
+    const double stemX = large_shapes_figures::AddNote(s.figure, n, x, cy, stemTop);
+    if (note % 2 == 1)
+      large_shapes_figures::AddBeam(s.figure, n, stemX - kNotePitch, stemX, stemTop,
+                                    kBeamThickness);
   }
   s.width = right + kLeft;
   s.height = kTop + 4 * kStaffSpace + 0.3;

@@ -94,16 +94,20 @@ TEST_F(BoldLettersTest, ThinBoldLettersAtEveryResolutionWriteNoStrokeOverInkThat
 }
 
 // Bold capitals drawn in inches with pens of 0.5 to 1.15 mm (letters 0.1 to 0.19 in high, a pen
-// apart and touching), clean at 150 to 300 dpi. Touching letters join into a piece of ink larger
-// than any letter; where a letter's pen holds a filled core (the heavy pens at 300 dpi), erasing
-// leaves a letter whole that touches one left whole, and a stroke running off its ink over it, or
-// over the letter its dropped neighbour no longer draws whole, would stand over ink that stays.
+// apart and touching), clean at 150 to 600 dpi. Touching letters join into a piece of ink larger
+// than any letter; where a letter's pen holds a filled core (the heavy pens at 300 dpi and
+// finer), erasing leaves a letter whole that touches one left whole, and a stroke running off its
+// ink over it, or over the letter its dropped neighbour no longer draws whole, would stand over
+// ink that stays. A heavy capital whose core spans more than half the largest shape (an N traced
+// as two short stems, touching the C beside it) is judged as the large shapes are.
 TEST_F(BoldLettersTest, TouchingBoldLettersWriteNoStrokeOverInkThatStays) {
   struct Scan {
     double dpi;
     bool ragged;
   };
-  for (const auto [dpi, ragged] : {Scan{150, false}, Scan{200, false}, Scan{300, false}}) {
+  for (const auto [dpi, ragged] : {Scan{150, false}, Scan{200, false}, Scan{300, false},
+                                   Scan{350, false}, Scan{400, false}, Scan{450, false},
+                                   Scan{600, false}}) {
     const BitPicture page = bold_lettering::BoldLettering(dpi, 13, ragged);
     const Erasure e = ConvertAndErase(page, dpi, CommandSettings());
     EXPECT_EQ(e.conversion.answer, 0);

@@ -34,7 +34,7 @@ constexpr double kMillimetre = 1 / 25.4;
 
 // The thin even pens of a design drawing, inches (0.3, 0.4 and 0.5 mm).
 constexpr double kPens[] = {0.3 * kMillimetre, 0.4 * kMillimetre, 0.5 * kMillimetre};
-constexpr double kSheetWidth = 3.8, kSheetHeight = 3.45;
+constexpr double kSheetWidth = 3.8, kSheetHeight = 4.9;
 // A triangle lies over a filled shape when its middle lies within this of the shape, inches: a
 // pen about the shape's rim.
 constexpr double kOverShape = 0.02;
@@ -53,6 +53,8 @@ struct Sheet {
   std::vector<Polygon> shapes;
   // The dashes of stitch lines (drawn among the strokes too).
   std::vector<Stroke> stitches;
+  // The slightly slanted long lines (drawn among the strokes too).
+  std::vector<Stroke> slants;
   // Where strokes meet: corners, T joins and crossings.
   int joins = 0;
 };
@@ -152,6 +154,48 @@ void StitchLines(Sheet& s) {
   }
 }
 
+// The pens of long thin lines, inches (0.2 to 0.5 mm).
+constexpr double kSlantPens[] = {0.2 * kMillimetre, kPens[0], kPens[1], kPens[2]};
+// Slants of long lines, degrees off the level: a line drawn a little off the level or scanned a
+// little askew steps a pixel of its scan every 1 / tan(slant) pixels along it.
+constexpr double kSlants[] = {0.5, 1, 2, 3, 5};
+// How long the slanted lines are, how far apart they start, and the room between two pens'
+// lines (more than the steepest line's fall), inches.
+constexpr double kSlantRun = 1.7, kSlantRoom = 0.1, kSlantPenRoom = 0.2;
+// Where the slanted lines start and how tall their band is, inches.
+constexpr double kSlantsTop = 3.55, kSlantsBand = 1.25;
+
+// Long lines in each of kSlantPens slanting by each of kSlants below the other drawings, two
+// pens to a column: falling to the right in the left column, rising in the right one (the left
+// column mirrored), the steeper below the flatter so that none crosses another.
+void SlantedLines(Sheet& s) {
+  for (std::size_t p = 0; p < std::size(kSlantPens); ++p) {
+    const bool right = p >= std::size(kSlantPens) / 2;
+    const double x = right ? 2.0 : 0.15;
+    double y = kSlantsTop + double(p % 2) * (std::size(kSlants) * kSlantRoom + kSlantPenRoom);
+    for (const double slant : kSlants) {
+      const double fall = kSlantRun * std::tan(slant * kPi / 180);
+      const double y0 = right ? 2 * kSlantsTop + kSlantsBand - y : y;
+      const Stroke line{x, y0, x + kSlantRun, right ? y0 - fall : y0 + fall, kSlantPens[p]};
+      s.strokes.strokes.push_back(line);
+      s.slants.push_back(line);
+      y += kSlantRoom;
+    }
+  }
+}
+
+// How many steps the slanted lines' edges take at `dpi`: one each pixel row they cross.
+std::size_t SlantSteps(const Sheet& s, double dpi) {
+  double rows = 0;
+  for (const Stroke& line : s.slants) rows += std::fabs(line.y1 - line.y0) * dpi;
+  return std::size_t(rows);
+}
+
+// On a ragged print at most one step in this many holds a SOLID: where recognition breaks a
+// ragged line into pieces, or traces its bumps as small arcs, the ink at a piece's end is judged
+// as at a join.
+constexpr std::size_t kStepsAstray = 8;
+
 // Zigzags bending 20 to 150 degrees in each pen; an outline with inner rules meeting it in T
 // joins and crossing each other, and shading hatch at 45 degrees ending on the outline; leaders
 // in each pen with arrowheads, a dot on a line's end and one on a line's middle, and a filled
@@ -191,6 +235,7 @@ Sheet PatentSheet() {
   Polyline(s, {{2.45, 2.75}, {2.9, 2.55}, {3.35, 2.75}}, kPens[1]);
   s.shapes.push_back({{2.9, 2.5}, {2.85, 2.59}, {2.95, 2.59}});
   StitchLines(s);
+  SlantedLines(s);
   return s;
 }
 
@@ -213,8 +258,8 @@ bool Near(const Polygon& p, double x, double y, double reach) {
 struct Solids {
   std::vector<std::pair<double, double>> astray;
   std::vector<int> perShape;
-  // Those written over a stitch line's dashes.
-  std::vector<std::pair<double, double>> onStitches;
+  // Those written over a stitch line's dashes, and over a slanted line.
+  std::vector<std::pair<double, double>> onStitches, onSlants;
   bool failed = false;
 };
 
@@ -241,11 +286,13 @@ Solids SolidsOf(const Sheet& sheet, double dpi, unsigned seed, int print) {
       over = true;
     }
     if (over) continue;
-    const bool onStitch =
-        std::any_of(sheet.stitches.begin(), sheet.stitches.end(), [&](const Stroke& d) {
-          return DistanceToSegment(x, y, d.x0, d.y0, d.x1, d.y1) <= d.width / 2 + kOverShape;
-        });
-    (onStitch ? out.onStitches : out.astray).emplace_back(x, y);
+    const auto on = [&](const std::vector<Stroke>& strokes) {
+      return std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& d) {
+        return DistanceToSegment(x, y, d.x0, d.y0, d.x1, d.y1) <= d.width / 2 + kOverShape;
+      });
+    };
+    (on(sheet.stitches) ? out.onStitches : on(sheet.slants) ? out.onSlants : out.astray)
+        .emplace_back(x, y);
   }
   return out;
 }
@@ -267,11 +314,16 @@ std::string Listed(const std::vector<std::pair<double, double>>& places) {
 // A stitch line's dash is a short stroke of its pen, no filled shape: hardly any SOLID lies on
 // one (on the ragged sheets the rules for shapes at a line's end wrote the dashes' ragged ends,
 // or whole dashes traced into stubby strokes, as filled triangles: up to 253 SOLIDs on 367
-// dashes at 600 dpi, 604 printed at half the resolution).
+// dashes at 600 dpi, 604 printed at half the resolution). The steps on the edges of long thin
+// lines slanting 0.5 to 5 degrees are the lines' own ink, however far they run along the line:
+// none holds a SOLID on a clean page or print, and hardly any on the ragged print (where the
+// rules wrote a step or a run of ragged bumps as a filled shape whenever it held more than 1.5
+// squares of the pen: 57, 91 and 93 SOLIDs on 205, 273 and 410 steps at 300, 400 and 600 dpi).
 TEST_F(CornerInkNotFilled, SolidsOnlyWhereTheSheetHasFilledShapes) {
   const Sheet sheet = PatentSheet();
   for (const double dpi : {150.0, 200.0, 300.0, 400.0, 600.0}) {
-    for (const auto& [seed, print] : {std::pair{0u, 1}, std::pair{1u, 1}, std::pair{1u, 2}}) {
+    for (const auto& [seed, print] :
+         {std::pair{0u, 1}, std::pair{1u, 1}, std::pair{0u, 2}, std::pair{1u, 2}}) {
       const Solids solids = SolidsOf(sheet, dpi, seed, print);
       const std::string at = std::to_string(int(dpi)) + " dpi, seed " + std::to_string(seed) +
                              ", printed at 1/" + std::to_string(print);
@@ -286,7 +338,15 @@ TEST_F(CornerInkNotFilled, SolidsOnlyWhereTheSheetHasFilledShapes) {
                 dashes / (print == 1 ? kStitchesAstray : kStitchesAstrayPrinted))
           << at << " (" << dashes << " dashes): SOLIDs on stitch dashes, inches:"
           << Listed(solids.onStitches);
-      for (std::size_t k = 0; dpi >= kShapesFrom && seed == 0 && k < solids.perShape.size(); ++k)
+      if (print == 1 || dpi >= kPensJudgedFrom) {
+        const std::size_t steps = SlantSteps(sheet, dpi / print);
+        EXPECT_LE(solids.onSlants.size(), seed == 0 || print == 1 ? 0 : steps / kStepsAstray)
+            << at << " (" << steps << " steps): SOLIDs on slanted lines, inches:"
+            << Listed(solids.onSlants);
+      }
+      for (std::size_t k = 0; dpi >= kShapesFrom && seed == 0 && print == 1 &&
+                              k < solids.perShape.size();
+           ++k)
         EXPECT_GT(solids.perShape[k], 0) << at << ", filled shape " << k << " written as no SOLID";
     }
   }

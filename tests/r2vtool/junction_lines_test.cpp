@@ -292,8 +292,9 @@ TEST_F(JunctionLinesTest, ShortThickStemsLieAlongTheirOwnInk) {
     const auto [f, s] = StemOnALine(k.angle, spin, 2.4, k.pen, k.length, 100);
     const std::vector<Entity> entities =
         Convert(Render(f, 240, 240), 600, CommandSettings()).entities;
-    const bool line = std::any_of(entities.begin(), entities.end(),
-                                  [&](const Entity& e) { return FoundAsTheBenchFindsALine(e, s); });
+    const bool line = std::any_of(entities.begin(), entities.end(), [&, s = s](const Entity& e) {
+      return FoundAsTheBenchFindsALine(e, s);
+    });
     found += line;
     if (!line)
       missed += " " + std::to_string(int(k.angle)) + " deg, stem " + std::to_string(k.pen) +

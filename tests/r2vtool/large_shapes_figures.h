@@ -32,6 +32,30 @@ inline Polygon Ellipse(double cx, double cy, double a, double b, double degrees)
   return p;
 }
 
+// A note head of `width` by `height` (its long axis turned `tilt` degrees anticlockwise) and a
+// stem of `stemPen` up from its right.
+struct Note {
+  double width, height, tilt, stemPen;
+};
+
+// The note's head at (x, cy) and its stem up to `stemTop`; the stem's x.
+inline double AddNote(Figure& f, const Note& n, double x, double cy, double stemTop) {
+  f.polygons.push_back(Ellipse(x, cy, n.width / 2, n.height / 2, n.tilt));
+  const double stemX = x + n.width / 2 - n.stemPen / 2;
+  f.strokes.push_back({stemX, cy, stemX, stemTop, n.stemPen});
+  return stemX;
+}
+
+// A beam `thickness` thick hanging from `top`, from `from` to the right edge of the note's stem at
+// `stemX`.
+inline void AddBeam(Figure& f, const Note& n, double from, double stemX, double top,
+                    double thickness) {
+  f.polygons.push_back({{from, top},
+                        {stemX + n.stemPen / 2, top},
+                        {stemX + n.stemPen / 2, top + thickness},
+                        {from, top + thickness}});
+}
+
 // A brace from (x, top) to (x, bottom) bulging left by `thickness` at its middle, thin at its ends.
 inline Polygon Brace(double x, double top, double bottom, double thickness) {
   Polygon p;

@@ -10,6 +10,9 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/r2vtool/fidelity_figures.h"
+#include "tests/support/picture_model.h"
+
 namespace r2vtool_strokes_written_once_test {
 
 namespace {
@@ -205,6 +208,63 @@ TEST(StrokesWrittenOnce, AHeavyStrokesBendTracedAsAForkIsWrittenOnce) {
           EXPECT_EQ(Kept(fork[1], fork[0]), c.oneStroke ? "second" : "both") << at;
         }
       }
+    }
+  }
+}
+
+// A stub where strokes meet (a line no longer than four of its pens) on a stroke written through
+// it goes where the strokes about it take all its ink: at a bar line crossing a staff line, and on
+// a staff line where it steps a row. A joint between two pieces of a staff line meeting end to
+// end stays (no stroke runs through it), and so does a dot on a staff line, whose ink reaches
+// beyond the line's. Staff lines 0.016 in, bars 0.02 in, dots 0.04 in across, 150 to 600 dpi.
+TEST(StrokesWrittenOnce, AStubOnStrokesThatHoldItsInkIsDropped) {
+  enum class Shape { kCrossing, kStep, kJoint, kDot };
+  struct Case {
+    const char* what;
+    Shape shape;
+    bool dropped;
+  };
+  const Case cases[] = {{"a stub where a bar crosses a staff line", Shape::kCrossing, true},
+                        {"a stub where a staff line steps a row", Shape::kStep, true},
+                        {"a joint of two pieces of a staff line", Shape::kJoint, false},
+                        {"a dot on a staff line", Shape::kDot, false}};
+  constexpr double kStaffPen = 0.016, kBarPen = 0.02, kDot = 0.04, kWidth = 1, kHeight = 0.4;
+  for (const Case& c : cases) {
+    for (const double dpi : {150.0, 300.0, 450.0, 600.0}) {
+      const double staff = kStaffPen * dpi, bar = kBarPen * dpi, x = kWidth * dpi / 2,
+                   y = kHeight * dpi / 2, row = 1;
+      fidelity::Figure drawn;
+      std::vector<R2vPrimitive> primitives;
+      if (c.shape == Shape::kJoint) {
+        primitives = {Line(staff, y, x - staff, y, staff),
+                      Line(x + staff, y, 2 * x - staff, y, staff),
+                      Line(x - staff, y, x + staff, y, staff)};
+      } else if (c.shape == Shape::kStep) {
+        // The staff line a row lower right of x; recognition's line runs between both levels.
+        drawn.strokes.push_back({staff, y, x, y, staff});
+        drawn.strokes.push_back({x, y + row, 2 * x - staff, y + row, staff});
+        primitives = {Line(staff, y + row / 2, 2 * x - staff, y + row / 2, staff),
+                      Line(x - staff / 2, y + row / 2, x + staff / 2, y + row / 2, staff + row)};
+      } else {
+        primitives = {Line(staff, y, 2 * x - staff, y, staff)};
+        if (c.shape == Shape::kCrossing) {
+          drawn.strokes.push_back({x, y - 4 * staff, x, y + 4 * staff, bar});
+          primitives.push_back(Line(x, y - 4 * staff, x, y + 4 * staff, bar));
+          primitives.push_back(Line(x - bar / 2, y, x + bar / 2, y, std::max(bar, staff) + 1));
+        } else {
+          drawn.rings.push_back({x, y, kDot * dpi / 4, kDot * dpi / 2});
+          primitives.push_back(Line(x - kDot * dpi / 4, y, x + kDot * dpi / 4, y, kDot * dpi));
+        }
+      }
+      if (c.shape != Shape::kStep) drawn.strokes.push_back({staff, y, 2 * x - staff, y, staff});
+      TPicture* picture =
+          MakePicture(fidelity::Render(drawn, int(kWidth * dpi), int(kHeight * dpi)));
+      r2vWriteStrokesOnce(primitives, picture);
+      FreeTPicture(picture);
+      const std::string at = std::string(c.what) + " at " + std::to_string(int(dpi)) + " dpi";
+      EXPECT_EQ(primitives.back().kind == 0, c.dropped) << at;
+      for (std::size_t i = 0; i + 1 < primitives.size(); ++i)
+        EXPECT_NE(primitives[i].kind, 0) << at << ", stroke " << i;
     }
   }
 }

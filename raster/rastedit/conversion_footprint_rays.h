@@ -1,0 +1,210 @@
+// The rays a written stroke's footprint walks across its ink: from a point of the centre-line
+// out to the side, every half pixel (a quarter along a round end), each pixel the ray meets kept
+// once with how far out the ray first and last met it. A stroke's rays are many and close (two
+// a pixel along the line, each meeting most of its pixels twice), so the selection's pixels they
+// read are copied once, a tile's row word at a time, into a window about a stretch of the line,
+// and each ray reads its bits there; the pixels each ray meets and the roundings that place them
+// stay those of a point-by-point walk over the picture.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "raster/picture/mask_tables.h"
+#include "raster/picture/tpicture.h"
+
+namespace footprint_rays {
+
+// A point of a centre-line and the unit direction of travel there.
+struct Sample {
+  double x, y, ux, uy;
+};
+
+// A pixel's column and row. The positions the footprint looks at stay within its farthest
+// position and its reach of the picture, so the integers hold them exactly.
+struct PixelXY {
+  std::int64_t x, y;
+  bool operator==(const PixelXY&) const = default;
+};
+
+// std::round(v) (halves away from zero) as an integer, without branches: the rays meet halves and
+// fractions either side of them in no order a processor can foresee.
+[[gnu::always_inline]] inline std::int64_t RoundToPixel(double v) {
+  const std::int64_t whole = std::int64_t(v);
+  const double fraction = v - double(whole);
+  return whole + std::int64_t(fraction >= 0.5) - std::int64_t(fraction <= -0.5);
+}
+
+// The pixel `d` pixels across the centre-line from the sample (to the right of the direction
+// of travel, with rows counting down).
+[[gnu::always_inline]] inline PixelXY PixelAcross(const Sample& s, double d) {
+  return {RoundToPixel(s.x - d * s.uy), RoundToPixel(s.y + d * s.ux)};
+}
+
+// One pixel a ray met: how far out the ray first and last met it, and whether it is black.
+struct RayPixel {
+  double first, last;
+  PixelXY pixel;
+  bool black;
+};
+
+// A copy of the selection's pixels over a box of the page (outside the picture white), read a
+// tile's row word at a time.
+class InkWindow {
+ public:
+  // Copies columns left .. right and rows top .. bottom of the picture.
+  void Read(const TPicture* picture, std::int64_t left, std::int64_t top, std::int64_t right,
+            std::int64_t bottom);
+  // Whether a pixel of the box is black.
+  bool Black(PixelXY pixel) const {
+    const std::int64_t tile = (pixel.x >> 5) - firstTile_;
+    return (words_[std::size_t((pixel.y - top_) * stride_ + tile)] &
+            PixelMaskTable[std::size_t(pixel.x & 31)]) != 0;
+  }
+
+ private:
+  std::int64_t left_ = 0, top_ = 0, right_ = -1, bottom_ = -1;
+  std::int64_t firstTile_ = 0, stride_ = 0;  // the box's first tile column, words a row
+  std::vector<std::uint32_t> words_;
+};
+
+// The box of pixels that rays of up to `limit` pixels across the sample, either side, meet.
+struct PixelBox {
+  std::int64_t left, top, right, bottom;
+};
+inline PixelBox RayBox(const Sample& s, double limit) {
+  // A ray's pixel lies within half a pixel of its point, and the point within `limit` of the
+  // sample along each axis by the ray's share of it; a pixel more each side takes up what the
+  // floating point of the points' positions may add.
+  constexpr double kSlack = 1.0;
+  const double across = std::fabs(limit * s.uy) + kSlack;
+  const double down = std::fabs(limit * s.ux) + kSlack;
+  return {std::int64_t(std::floor(s.x - across)), std::int64_t(std::floor(s.y - down)),
+          std::int64_t(std::ceil(s.x + across)), std::int64_t(std::ceil(s.y + down))};
+}
+
+// The pixels one ray met, in order, each once. Its room is kept from ray to ray.
+class Ray {
+ public:
+  const RayPixel* begin() const { return pixels_.data(); }
+  const RayPixel* end() const { return pixels_.data() + count_; }
+  std::size_t size() const { return count_; }
+
+  // Empties the ray with room for `most` pixels, and answers where the first goes.
+  RayPixel* Start(std::size_t most) {
+    if (pixels_.size() < most) pixels_.resize(most);
+    count_ = 0;
+    return pixels_.data();
+  }
+  // Ends the ray at `end` (one past its last pixel).
+  void Finish(const RayPixel* end) { count_ = std::size_t(end - pixels_.data()); }
+
+ private:
+  std::vector<RayPixel> pixels_;
+  std::size_t count_ = 0;
+};
+
+// One point of a ray, `d` pixels out, on `pixel`: a pixel met before it runs on, or a new one
+// joins the ray (from `first` to `next`, one past the last). False when the look ends there:
+// at the first white pixel beyond `whiteEnds` pixels.
+template <typename Black>
+[[gnu::always_inline]] inline bool RayStep(const Black& black, PixelXY pixel, double d,
+                                           double whiteEnds, const RayPixel* first,
+                                           RayPixel*& next) {
+  if (next != first && next[-1].pixel == pixel) {
+    next[-1].last = d;
+    return true;
+  }
+  const bool ink = black(pixel);
+  *next++ = {d, d, pixel, ink};
+  return ink || !(d > whiteEnds);
+}
+
+// The most points a ray up to `limit` pixels in steps of `step` holds.
+inline std::size_t RayPoints(double limit, double step) {
+  return limit >= 0 ? std::size_t(limit / step) + 2 : 1;
+}
+
+// The pixels one ray across the sample meets (side 1: to the right of the direction of travel,
+// -1 the left), from the centre-line outwards to `limit` pixels in steps of `step`, each once
+// and in order, `black(pixel)` telling whether it is black. The look ends early at the first
+// white pixel beyond `whiteEnds` pixels.
+template <typename Black>
+void Look(const Black& black, const Sample& s, double side, double limit, double step, Ray& met,
+          double whiteEnds) {
+  RayPixel* const first = met.Start(RayPoints(limit, step));
+  RayPixel* next = first;
+  for (double d = 0; d <= limit; d += step) {
+    if (!RayStep(black, PixelAcross(s, side * d), d, whiteEnds, first, next)) break;
+  }
+  met.Finish(next);
+}
+
+#if defined(__SSE2__)
+// The pixels of two points at once, [x, y] of a and of b, each coordinate rounded as
+// RoundToPixel rounds it: truncated, then a whole pixel on where the fraction reaches a half.
+// The points lie within 32-bit pixels (a footprint's positions stay within its farthest
+// position and its reach), where truncating to 32 bits is truncating to 64.
+[[gnu::always_inline]] inline __m128i RoundToPixels(__m128d a, __m128d b) {
+  const __m128i wholeA = _mm_cvttpd_epi32(a), wholeB = _mm_cvttpd_epi32(b);
+  const __m128d fractionA = _mm_sub_pd(a, _mm_cvtepi32_pd(wholeA));
+  const __m128d fractionB = _mm_sub_pd(b, _mm_cvtepi32_pd(wholeB));
+  const __m128d half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
+  // Each comparison's 64-bit mask, all ones where it holds, as one 32-bit -1 a coordinate.
+  const auto lanes = [](__m128d maskA, __m128d maskB) {
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castpd_ps(maskA), _mm_castpd_ps(maskB), _MM_SHUFFLE(2, 0, 2, 0)));
+  };
+  const __m128i up = lanes(_mm_cmpge_pd(fractionA, half), _mm_cmpge_pd(fractionB, half));
+  const __m128i down =
+      lanes(_mm_cmple_pd(fractionA, minusHalf), _mm_cmple_pd(fractionB, minusHalf));
+  return _mm_add_epi32(_mm_sub_epi32(_mm_unpacklo_epi64(wholeA, wholeB), up), down);
+}
+#endif
+
+// The two rays across the sample, to the left and to the right, as Look walks each: the points
+// at one distance either side share their offsets from the sample (x - d uy and y + d ux to the
+// right, x + d uy and y - d ux to the left, as Look's -d gives them exactly), and where the
+// processor has SSE2 the four coordinates are rounded at once.
+template <typename Black>
+void LookBothSides(const Black& black, const Sample& s, double limit, double step,
+                   double whiteEnds, Ray& left, Ray& right) {
+  RayPixel* const leftFirst = left.Start(RayPoints(limit, step));
+  RayPixel* const rightFirst = right.Start(RayPoints(limit, step));
+  RayPixel* leftNext = leftFirst;
+  RayPixel* rightNext = rightFirst;
+  bool leftOn = true, rightOn = true;
+#if defined(__SSE2__)
+  const __m128d centre = _mm_set_pd(s.y, s.x), way = _mm_set_pd(-s.ux, s.uy);
+  alignas(16) std::int32_t pixels[4];  // the right ray's x and y, then the left's
+  for (double d = 0; d <= limit && (leftOn || rightOn); d += step) {
+    const __m128d offset = _mm_mul_pd(_mm_set1_pd(d), way);
+    _mm_store_si128(reinterpret_cast<__m128i*>(pixels),
+                    RoundToPixels(_mm_sub_pd(centre, offset), _mm_add_pd(centre, offset)));
+    if (rightOn)
+      rightOn = RayStep(black, {pixels[0], pixels[1]}, d, whiteEnds, rightFirst, rightNext);
+    if (leftOn)
+      leftOn = RayStep(black, {pixels[2], pixels[3]}, d, whiteEnds, leftFirst, leftNext);
+  }
+#else
+  for (double d = 0; d <= limit && (leftOn || rightOn); d += step) {
+    const double across = d * s.uy, down = d * s.ux;
+    if (rightOn)
+      rightOn = RayStep(black, {RoundToPixel(s.x - across), RoundToPixel(s.y + down)}, d,
+                        whiteEnds, rightFirst, rightNext);
+    if (leftOn)
+      leftOn = RayStep(black, {RoundToPixel(s.x + across), RoundToPixel(s.y - down)}, d,
+                       whiteEnds, leftFirst, leftNext);
+  }
+#endif
+  left.Finish(leftNext);
+  right.Finish(rightNext);
+}
+
+}  // namespace footprint_rays

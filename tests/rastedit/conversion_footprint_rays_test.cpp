@@ -1,0 +1,186 @@
+// A stroke's rays read through a window copied from the picture meet the same pixels, with the
+// same first and last distances and the same colours, as a plain walk that rounds each point
+// and reads each pixel of the picture: over drawings of ragged strokes in real pens at 150 to
+// 600 dpi, rays at every slope (level, upright and diagonal among them) from samples along
+// lines that run over the page's edges.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "raster/rastedit/conversion_footprint_rays.h"
+#include "raster/rastedit/rast_images.h"
+#include "tests/picture/heap_checked_test.h"
+#include "tests/support/picture_model.h"
+
+namespace rastedit_conversion_footprint_rays_test {
+
+namespace {
+
+using footprint_rays::PixelXY;
+using footprint_rays::Ray;
+using footprint_rays::RayPixel;
+using footprint_rays::Sample;
+
+class ConversionFootprintRaysTest : public HeapCheckedTest {};
+
+constexpr double kMillimetresPerInch = 25.4;
+constexpr double kPensMillimetres[] = {0.18, 0.25, 0.35, 0.5, 0.7, 1.0, 1.4};
+constexpr double kResolutions[] = {150, 200, 300, 400, 600};
+// How far a footprint's ray runs past the half pen (the band of ragged edge pixels) and where
+// its look may end at white (the pen's margin and the half pixel of a sample's rounding).
+constexpr double kBandReach = 2.0;
+constexpr double kWhiteEndsPastPen = 1.5;
+// The entities' positions are in 1/1024 pixel.
+constexpr double kExtended = 1024;
+
+// A sheet of ragged strokes: straight strokes of the given pen at random slopes, each edge
+// pixel dropped or a pixel added beside it at random, and a few solid blocks (whole tiles of
+// ink among them). The width is no multiple of a tile, so the last tile column runs past it.
+BitPicture RaggedSheet(double pen, std::mt19937& random) {
+  std::uniform_int_distribution<std::uint32_t> extra(1, 31);
+  BitPicture sheet(160 + extra(random), 192 + extra(random));
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int stroke = 0; stroke < 14; ++stroke) {
+    const double x0 = unit(random) * sheet.columns, y0 = unit(random) * sheet.rows;
+    const double angle = unit(random) * std::numbers::pi;
+    const double length = 40 + unit(random) * 120;
+    const double ux = std::cos(angle), uy = std::sin(angle);
+    for (std::uint32_t y = 0; y < sheet.rows; ++y) {
+      for (std::uint32_t x = 0; x < sheet.columns; ++x) {
+        const double along = (x - x0) * ux + (y - y0) * uy;
+        const double off = std::fabs(-(x - x0) * uy + (y - y0) * ux);
+        if (along < 0 || along > length) continue;
+        const double edge = off - pen / 2;
+        if (edge <= -0.5 || (edge <= 0.5 && unit(random) < 0.6) ||
+            (edge <= 1.5 && unit(random) < 0.08))
+          sheet.set(x, y, 1);
+      }
+    }
+  }
+  for (int block = 0; block < 2; ++block) {
+    const std::uint32_t left = std::uint32_t(unit(random) * (sheet.columns - 70));
+    const std::uint32_t top = std::uint32_t(unit(random) * (sheet.rows - 70));
+    for (std::uint32_t y = top; y < top + 70; ++y) {
+      for (std::uint32_t x = left; x < left + 70; ++x) sheet.set(x, y, 1);
+    }
+  }
+  return sheet;
+}
+
+bool PlainBlack(const BitPicture& sheet, PixelXY pixel) {
+  return pixel.x >= 0 && pixel.y >= 0 && pixel.x < std::int64_t(sheet.columns) &&
+         pixel.y < std::int64_t(sheet.rows) &&
+         sheet.at(std::uint32_t(pixel.x), std::uint32_t(pixel.y)) != 0;
+}
+
+// The plain walk: each point rounded half away from zero, each pixel read from the sheet.
+std::vector<RayPixel> PlainRay(const BitPicture& sheet, const Sample& s, double side,
+                               double limit, double step, double whiteEnds) {
+  std::vector<RayPixel> met;
+  for (int k = 0; k * step <= limit; ++k) {
+    const double d = k * step, across = side * d;
+    const PixelXY pixel{std::int64_t(std::round(s.x - across * s.uy)),
+                        std::int64_t(std::round(s.y + across * s.ux))};
+    if (!met.empty() && met.back().pixel == pixel) {
+      met.back().last = d;
+      continue;
+    }
+    met.push_back({d, d, pixel, PlainBlack(sheet, pixel)});
+    if (d > whiteEnds && !met.back().black) break;
+  }
+  return met;
+}
+
+// The differences between a ray and the plain walk's, as text for the failure message.
+std::string Differences(const Ray& ray, const std::vector<RayPixel>& plain) {
+  std::string out;
+  if (ray.size() != plain.size())
+    out += "pixels " + std::to_string(ray.size()) + " against " + std::to_string(plain.size()) + "; ";
+  std::size_t k = 0;
+  for (const RayPixel& p : ray) {
+    if (k >= plain.size()) break;
+    const RayPixel& q = plain[k++];
+    if (!(p.pixel == q.pixel) || p.first != q.first || p.last != q.last || p.black != q.black)
+      out += "pixel " + std::to_string(k - 1) + " (" + std::to_string(p.pixel.x) + "," +
+             std::to_string(p.pixel.y) + ") against (" + std::to_string(q.pixel.x) + "," +
+             std::to_string(q.pixel.y) + "); ";
+  }
+  return out;
+}
+
+TEST_F(ConversionFootprintRaysTest, RaysThroughAWindowMeetWhatAPlainWalkMeets) {
+  std::mt19937 random(96);
+  std::uniform_real_distribution<double> unit(0, 1);
+  // Slopes a drawing holds most (level, upright, diagonal) and any other.
+  const double kSlopes[] = {0, std::numbers::pi / 2, std::numbers::pi / 4, std::numbers::pi,
+                            -std::numbers::pi / 2, 3 * std::numbers::pi / 4};
+  int rays = 0, failures = 0;
+  for (const double dpi : kResolutions) {
+    for (const double millimetres : kPensMillimetres) {
+      const double pen = std::max(1.0, millimetres / kMillimetresPerInch * dpi);
+      const BitPicture sheet = RaggedSheet(pen, random);
+      TPicture* picture = MakePicture(sheet);
+      ASSERT_NE(picture, nullptr);
+      const double halfWidth = pen / 2, limit = halfWidth + kBandReach;
+      for (int line = 0; line < 36; ++line) {
+        // A line from anywhere on the page, or just off it, past an edge, its ends where the
+        // entities put them (1/1024 pixel), half of them on whole and half pixels: there the
+        // points of level and upright rays fall on halves, where the rounding decides.
+        const double grid = line % 2 == 0 ? 2 : kExtended;
+        const auto onGrid = [grid](double v) { return std::round(v * grid) / grid; };
+        const double x0 = onGrid(-4 + unit(random) * (sheet.columns + 8));
+        const double y0 = onGrid(-4 + unit(random) * (sheet.rows + 8));
+        const double angle = line < 12 ? kSlopes[line % 6] : unit(random) * 2 * std::numbers::pi;
+        const double reach = 5 + unit(random) * 60;
+        const double x1 = onGrid(x0 + reach * std::cos(angle)), y1 = onGrid(y0 + reach * std::sin(angle));
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
+        const int steps = std::max(1, int(std::ceil(length * 2)));
+        std::vector<Sample> samples;
+        footprint_rays::PixelBox box{std::numeric_limits<std::int64_t>::max(),
+                                     std::numeric_limits<std::int64_t>::max(),
+                                     std::numeric_limits<std::int64_t>::min(),
+                                     std::numeric_limits<std::int64_t>::min()};
+        for (int i = 0; i <= steps; ++i) {
+          const double t = length * i / steps;
+          samples.push_back({x0 + ux * t, y0 + uy * t, ux, uy});
+          const footprint_rays::PixelBox ray = footprint_rays::RayBox(samples.back(), limit);
+          box = {std::min(box.left, ray.left), std::min(box.top, ray.top),
+                 std::max(box.right, ray.right), std::max(box.bottom, ray.bottom)};
+        }
+        footprint_rays::InkWindow window;
+        window.Read(picture, box.left, box.top, box.right, box.bottom);
+        const auto inWindow = [&window](PixelXY pixel) { return window.Black(pixel); };
+        Ray left, right, one;
+        for (const Sample& s : samples) {
+          for (const double whiteEnds : {halfWidth + kWhiteEndsPastPen, 1e9}) {
+            footprint_rays::LookBothSides(inWindow, s, limit, 0.5, whiteEnds, left, right);
+            const auto plainLeft = PlainRay(sheet, s, -1, limit, 0.5, whiteEnds);
+            const auto plainRight = PlainRay(sheet, s, 1, limit, 0.5, whiteEnds);
+            const std::string differ = Differences(left, plainLeft) + Differences(right, plainRight);
+            // A round end's rays step a quarter pixel, each side on its own.
+            footprint_rays::Look(inWindow, s, -1, limit, 0.25, one, whiteEnds);
+            const std::string quarter = Differences(one, PlainRay(sheet, s, -1, limit, 0.25, whiteEnds));
+            rays += 3;
+            if ((!differ.empty() || !quarter.empty()) && ++failures <= 5)
+              ADD_FAILURE() << dpi << " dpi, pen " << millimetres << " mm, sample (" << s.x
+                            << ", " << s.y << ") along " << angle << ": " << differ << quarter;
+          }
+        }
+      }
+      rastFreeImage(picture);
+    }
+  }
+  EXPECT_EQ(failures, 0) << "of " << rays << " rays";
+  EXPECT_GT(rays, 50000);
+}
+
+}  // namespace
+
+}  // namespace rastedit_conversion_footprint_rays_test

@@ -136,18 +136,47 @@ bool Walk::HoldsCoreOffHeavyStrokes(const std::vector<R2vPoint>& pixels, int sel
   return r2vHoldsCoreBeyondPen(picture, off, 2 * half);
 }
 
+// Whether the filled core joined to `pixels` (within the largest shape's reach of them) holds
+// more pixels than the square of half the line's pen that lie beyond every stroke recognition
+// traced: a blob no stroke stands for (a hand-lettered omega's foot pressed wider than its pen,
+// left untraced), which the erasing would take with the core the strokes join.
+bool Walk::CoreBeyondEveryStroke(const std::vector<R2vPoint>& pixels, double half) const {
+  const DrawingMeasures m = DrawingMeasuresOf(picture);
+  auto [left, top, right, bottom] = BoxAbout(pixels);
+  left -= m.largestShape, top -= m.largestShape, right += m.largestShape, bottom += m.largestShape;
+  const double most = half * half;
+  Seen seen;
+  long beyond = 0;
+  std::vector<std::pair<int, int>> stack;
+  const auto meet = [&](int x, int y) {
+    return x >= left && x <= right && y >= top && y <= bottom && seen.Insert(Key({double(x), double(y)}));
+  };
+  const auto visit = [&](int x, int y) {
+    const R2vPoint q{double(x), double(y)};
+    const std::vector<int>& near = places.At(q.x, q.y);
+    const bool taken = std::any_of(near.begin(), near.end(), [&](int k) {
+      return primitives[std::size_t(k)].kind != 0 && Accounts(primitives[std::size_t(k)], q);
+    });
+    return taken || double(++beyond) <= most;
+  };
+  for (const R2vPoint& q : pixels) {
+    if (!r2vWalkFilledCore(picture, int(q.x), int(q.y), stack, meet, visit, m.filledDepth)) return true;
+  }
+  return false;
+}
+
 // Whether the line's axis between samples from and to lies within a pen of another stroke of the
 // thick pen or wider, whose stroke then overlaps the line's and whose core joins its core: a
-// plain line running across it at more than kAcross (a bar at a T), a circle (a ring the wire runs
-// into) or, with `arcs`, an arc (such a ring traced in arcs).
-bool Walk::MeetsHeavyStroke(const LineAlong& line, int from, int to, bool arcs) const {
+// plain line running across it at more than kAcross (a bar at a T), a circle or an arc (a ring the
+// wire runs into, whole or traced in arcs).
+bool Walk::MeetsHeavyStroke(const LineAlong& line, int from, int to) const {
   const double thickPen = DrawingMeasuresOf(picture).thickPen;
   for (int i = std::max(from, 0); i <= std::min(to, line.samples - 1); ++i) {
     const R2vPoint c = line.At(i);
     for (const int k : places.At(c.x, c.y)) {
       const R2vPrimitive& p = primitives[std::size_t(k)];
       const int kind = p.kind & 15;
-      const bool stroke = (kind == 1 && Across(p, line.u)) || kind == 3 || (kind == 2 && arcs);
+      const bool stroke = (kind == 1 && Across(p, line.u)) || kind == 3 || kind == 2;
       if (k == line.self || !stroke || (p.kind & 16) != 0 || Width(p, PenWord(p)) < thickPen) continue;
       if (Accounts(WithPenDoubled(p), c)) return true;
     }
@@ -511,10 +540,10 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
   // A line of the thick pen or wider holds a filled core along its own middle, which joins the
   // cores of the heavy strokes it meets.
   const bool heavyPen = 2 * half >= DrawingMeasuresOf(picture).thickPen;
-  std::optional<bool> meetsHeavy[2];
-  auto meetsHeavyStroke = [&](bool arcs) {
-    if (!meetsHeavy[arcs]) meetsHeavy[arcs] = heavyPen && MeetsHeavyStroke(line, from, to, arcs);
-    return *meetsHeavy[arcs];
+  std::optional<bool> meetsHeavy;
+  auto meetsHeavyStroke = [&] {
+    if (!meetsHeavy) meetsHeavy = heavyPen && MeetsHeavyStroke(line, from, to);
+    return *meetsHeavy;
   };
   for (const R2vPoint& seed : Seeds(samples, from, to)) {
     if (seen.Contains(Key(seed))) continue;
@@ -568,10 +597,9 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
       // A heavy pen's strokes (wires) hold a filled core along their middles that runs on
       // through every stroke they meet: ink off such a line that heavy strokes meeting it take (a
       // junction, its dot, a ring the wire runs into), or any ink off it where it meets such a
-      // stroke (the line's own wandering width beside a bar at a T, a leg running along a ring's
-      // rim), is part of a large shape only where that shape is deeper than the line's own
-      // stroke holds.
-      const bool heavy = OfHeavyStrokes(off, self, u, half) || meetsHeavyStroke(true);
+      // stroke (a leg running along a ring's rim, a bar at a T), is part of a large shape only
+      // where that shape is deeper than the line's own stroke holds.
+      const bool heavy = OfHeavyStrokes(off, self, u, half) || meetsHeavyStroke();
       const int depth = heavy ? r2vDepthBeyondPen(2 * half) : 0;
       if (!r2vHoldsLargeFilledShape(picture, off, depth)) return;
       wrote = leave = true;
@@ -633,16 +661,11 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     // Strokes of a heavy pen that meet the line and each other (a resistor's zig-zag, a
     // capacitor's plates on heavy wires, a leg bending back along a ring's rim) fill their hull
     // as a shape does and fit no polygon: where other such strokes recognition traced hold most
-    // of the ink off the line, or the line's own stroke holds most of the shape where it meets
-    // such a stroke across it or a ring (a heavy wire whose width wanders, at a T with a bar),
-    // and no core off those strokes lies deeper than the line's pen, they are strokes, no shape
-    // to leave whole. The line's own wandering width is told in its pens only at the resolution
-    // the drawing's measures are read at or finer (below it the thick pen stays at its pixels,
-    // and a bold letter's arm is as wide as such a wire).
-    const bool ownStrokeInPens = ownStroke && double(picture->rowDpi) >= kMeasuresFinestFixed;
-    if (corners.empty() &&
-        ((ownStrokeInPens && meetsHeavyStroke(false)) || OfHeavyStrokes(off, self, u, half)) &&
-        !HoldsCoreOffHeavyStrokes(pixels, self, u, half))
+    // of the ink off the line, no core off those strokes lies deeper than the line's pen, and the
+    // strokes traced stand for all of the core the shape joins, they are strokes, no shape to
+    // leave whole.
+    if (corners.empty() && OfHeavyStrokes(off, self, u, half) &&
+        !HoldsCoreOffHeavyStrokes(pixels, self, u, half) && !CoreBeyondEveryStroke(pixels, half))
       continue;
     wrote = true;
     if (!corners.empty()) {

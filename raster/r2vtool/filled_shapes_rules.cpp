@@ -149,7 +149,8 @@ bool Walk::CoreBeyondEveryStroke(const std::vector<R2vPoint>& pixels, double hal
   long beyond = 0;
   std::vector<std::pair<int, int>> stack;
   const auto meet = [&](int x, int y) {
-    return x >= left && x <= right && y >= top && y <= bottom && seen.Insert(Key({double(x), double(y)}));
+    const bool inBox = x >= left && x <= right && y >= top && y <= bottom;
+    return inBox && seen.Insert(Key({double(x), double(y)}));
   };
   const auto visit = [&](int x, int y) {
     const R2vPoint q{double(x), double(y)};
@@ -160,7 +161,8 @@ bool Walk::CoreBeyondEveryStroke(const std::vector<R2vPoint>& pixels, double hal
     return taken || double(++beyond) <= most;
   };
   for (const R2vPoint& q : pixels) {
-    if (!r2vWalkFilledCore(picture, int(q.x), int(q.y), stack, meet, visit, m.filledDepth)) return true;
+    if (!r2vWalkFilledCore(picture, int(q.x), int(q.y), stack, meet, visit, m.filledDepth))
+      return true;
   }
   return false;
 }
@@ -177,7 +179,8 @@ bool Walk::MeetsHeavyStroke(const LineAlong& line, int from, int to) const {
       const R2vPrimitive& p = primitives[std::size_t(k)];
       const int kind = p.kind & 15;
       const bool stroke = (kind == 1 && Across(p, line.u)) || kind == 3 || kind == 2;
-      if (k == line.self || !stroke || (p.kind & 16) != 0 || Width(p, PenWord(p)) < thickPen) continue;
+      if (k == line.self || !stroke || (p.kind & 16) != 0 || Width(p, PenWord(p)) < thickPen)
+        continue;
       if (Accounts(WithPenDoubled(p), c)) return true;
     }
   }

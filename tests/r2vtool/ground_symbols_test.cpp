@@ -112,7 +112,9 @@ TEST_F(GroundSymbols, NoInkOfABarIsErasedWithNoEntityNear) { ExpectNothingErased
 // seed 2: 1,227 px). Two more (1.2 mm at 400 dpi, seed 3, and at 600 dpi, seed 1: 968 and 2,136
 // px) were mended where heavy strokes meeting the wire judge its large shape by the depth beyond
 // its pen.
-TEST_F(GroundSymbols, DISABLED_NoInkOfTheWireIsErasedWithNoEntityNear) { ExpectNothingErasedFar(true); }
+TEST_F(GroundSymbols, DISABLED_NoInkOfTheWireIsErasedWithNoEntityNear) {
+  ExpectNothingErasedFar(true);
+}
 
 }  // namespace
 

@@ -167,19 +167,19 @@ bool Walk::CoreBeyondEveryStroke(const std::vector<R2vPoint>& pixels, double hal
   return false;
 }
 
-// Whether the line's axis between samples from and to lies within a pen of another stroke of the
-// thick pen or wider, whose stroke then overlaps the line's and whose core joins its core: a
-// plain line running across it at more than kAcross (a bar at a T), a circle or an arc (a ring the
-// wire runs into, whole or traced in arcs).
-bool Walk::MeetsHeavyStroke(const LineAlong& line, int from, int to) const {
+// Whether the line's axis between samples from and to lies within a pen of a circle or an arc of
+// the thick pen or wider (a ring the wire runs into, whole or traced in arcs), whose stroke then
+// overlaps the line's and whose core joins its core. A line across it (a wire at a T) is left
+// out: a junction's dot there is judged as before.
+bool Walk::MeetsHeavyRing(const LineAlong& line, int from, int to) const {
   const double thickPen = DrawingMeasuresOf(picture).thickPen;
   for (int i = std::max(from, 0); i <= std::min(to, line.samples - 1); ++i) {
     const R2vPoint c = line.At(i);
     for (const int k : places.At(c.x, c.y)) {
       const R2vPrimitive& p = primitives[std::size_t(k)];
       const int kind = p.kind & 15;
-      const bool stroke = (kind == 1 && Across(p, line.u)) || kind == 3 || kind == 2;
-      if (k == line.self || !stroke || (p.kind & 16) != 0 || Width(p, PenWord(p)) < thickPen)
+      const bool ring = kind == 2 || kind == 3;
+      if (k == line.self || !ring || (p.kind & 16) != 0 || Width(p, PenWord(p)) < thickPen)
         continue;
       if (Accounts(WithPenDoubled(p), c)) return true;
     }
@@ -544,8 +544,8 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
   // cores of the heavy strokes it meets.
   const bool heavyPen = 2 * half >= DrawingMeasuresOf(picture).thickPen;
   std::optional<bool> meetsHeavy;
-  auto meetsHeavyStroke = [&] {
-    if (!meetsHeavy) meetsHeavy = heavyPen && MeetsHeavyStroke(line, from, to);
+  auto meetsHeavyRing = [&] {
+    if (!meetsHeavy) meetsHeavy = heavyPen && MeetsHeavyRing(line, from, to);
     return *meetsHeavy;
   };
   for (const R2vPoint& seed : Seeds(samples, from, to)) {
@@ -599,10 +599,10 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     auto leaveLarge = [&] {
       // A heavy pen's strokes (wires) hold a filled core along their middles that runs on
       // through every stroke they meet: ink off such a line that heavy strokes meeting it take (a
-      // junction, its dot, a ring the wire runs into), or any ink off it where it meets such a
-      // stroke (a leg running along a ring's rim, a bar at a T), is part of a large shape only
-      // where that shape is deeper than the line's own stroke holds.
-      const bool heavy = OfHeavyStrokes(off, self, u, half) || meetsHeavyStroke();
+      // junction, its dot, a ring the wire runs into), or any ink off it where it meets a heavy
+      // ring (a leg running along the ring's rim), is part of a large shape only where that shape
+      // is deeper than the line's own stroke holds.
+      const bool heavy = OfHeavyStrokes(off, self, u, half) || meetsHeavyRing();
       const int depth = heavy ? r2vDepthBeyondPen(2 * half) : 0;
       if (!r2vHoldsLargeFilledShape(picture, off, depth)) return;
       wrote = leave = true;

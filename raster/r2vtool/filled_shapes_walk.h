@@ -366,7 +366,7 @@ struct Walk {
   bool OfHeavyStrokes(const std::vector<R2vPoint>& off, int self, R2vPoint u, double half) const;
   bool HoldsCoreOffHeavyStrokes(const std::vector<R2vPoint>& pixels, int self, R2vPoint u,
                                 double half) const;
-  bool MeetsHeavyStroke(const LineAlong& line, int from, int to) const;
+  bool MeetsHeavyRing(const LineAlong& line, int from, int to) const;
   bool CoreBeyondEveryStroke(const std::vector<R2vPoint>& pixels, double half) const;
   std::vector<Sample> LookAcross(const LineAlong& line, const Stretches& near) const;
   static bool Both(const Sample& at);

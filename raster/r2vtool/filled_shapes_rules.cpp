@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -123,6 +124,69 @@ bool Walk::OfHeavyStrokes(const std::vector<R2vPoint>& off, int self, R2vPoint u
   const auto taken =
       std::count_if(off.begin(), off.end(), [&](R2vPoint q) { return OnHeavyStroke(q, self, u); });
   return 2 * std::size_t(taken) > off.size();
+}
+
+// Whether more of `pixels` than the square of half the line's pen, leaving out those within the
+// pen of the other heavy strokes (OnHeavyStroke), lie deeper than that pen: a filled shape
+// thicker than the strokes, not where two heavy strokes overlap (a bend's leg running along a
+// ring's rim closer than a pen, whose ink there is deeper than either pen and is theirs).
+bool Walk::HoldsCoreOffHeavyStrokes(const std::vector<R2vPoint>& pixels, int self, R2vPoint u,
+                                    double half) const {
+  std::vector<R2vPoint> off;
+  std::copy_if(pixels.begin(), pixels.end(), std::back_inserter(off),
+               [&](R2vPoint q) { return !OnHeavyStroke(q, self, u); });
+  return r2vHoldsCoreBeyondPen(picture, off, 2 * half);
+}
+
+// Whether the filled core joined to `pixels` (within the largest shape's reach of them) holds
+// more pixels than the square of half the line's pen that lie beyond every stroke recognition
+// traced: a blob no stroke stands for (a hand-lettered omega's foot pressed wider than its pen,
+// left untraced), which the erasing would take with the core the strokes join.
+bool Walk::CoreBeyondEveryStroke(const std::vector<R2vPoint>& pixels, double half) const {
+  const DrawingMeasures m = DrawingMeasuresOf(picture);
+  auto [left, top, right, bottom] = BoxAbout(pixels);
+  left -= m.largestShape, top -= m.largestShape, right += m.largestShape, bottom += m.largestShape;
+  const double most = half * half;
+  Seen seen;
+  long beyond = 0;
+  std::vector<std::pair<int, int>> stack;
+  const auto meet = [&](int x, int y) {
+    const bool inBox = x >= left && x <= right && y >= top && y <= bottom;
+    return inBox && seen.Insert(Key({double(x), double(y)}));
+  };
+  const auto visit = [&](int x, int y) {
+    const R2vPoint q{double(x), double(y)};
+    const std::vector<int>& near = places.At(q.x, q.y);
+    const bool taken = std::any_of(near.begin(), near.end(), [&](int k) {
+      return primitives[std::size_t(k)].kind != 0 && Accounts(primitives[std::size_t(k)], q);
+    });
+    return taken || double(++beyond) <= most;
+  };
+  for (const R2vPoint& q : pixels) {
+    if (!r2vWalkFilledCore(picture, int(q.x), int(q.y), stack, meet, visit, m.filledDepth))
+      return true;
+  }
+  return false;
+}
+
+// Whether the line's axis between samples from and to lies within a pen of a circle or an arc of
+// the thick pen or wider (a ring the wire runs into, whole or traced in arcs), whose stroke then
+// overlaps the line's and whose core joins its core. A line across it (a wire at a T) is left
+// out: a junction's dot there is judged as before.
+bool Walk::MeetsHeavyRing(const LineAlong& line, int from, int to) const {
+  const double thickPen = DrawingMeasuresOf(picture).thickPen;
+  for (int i = std::max(from, 0); i <= std::min(to, line.samples - 1); ++i) {
+    const R2vPoint c = line.At(i);
+    for (const int k : places.At(c.x, c.y)) {
+      const R2vPrimitive& p = primitives[std::size_t(k)];
+      const int kind = p.kind & 15;
+      const bool ring = kind == 2 || kind == 3;
+      if (k == line.self || !ring || (p.kind & 16) != 0 || Width(p, PenWord(p)) < thickPen)
+        continue;
+      if (Accounts(WithPenDoubled(p), c)) return true;
+    }
+  }
+  return false;
 }
 
 // Whether a heavy line may give way whole to the firm stretch: whether the ink beyond its stroke
@@ -474,6 +538,14 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
   // traced over it; the line is still taken out of it here, for the walks, and joined again
   // once they are done.
   bool leave = false, wrote = false, asTraced = false;
+  // A line of the thick pen or wider holds a filled core along its own middle, which joins the
+  // cores of the heavy strokes it meets.
+  const bool heavyPen = 2 * half >= DrawingMeasuresOf(picture).thickPen;
+  std::optional<bool> meetsHeavy;
+  auto meetsHeavyRing = [&] {
+    if (!meetsHeavy) meetsHeavy = heavyPen && MeetsHeavyRing(line, from, to);
+    return *meetsHeavy;
+  };
   for (const R2vPoint& seed : Seeds(samples, from, to)) {
     if (seen.Contains(Key(seed))) continue;
     const std::vector<R2vPoint> pixels = Region(self, a, u, half, from, to, seed, samples, seen);
@@ -543,10 +615,12 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     auto leaveLarge = [&] {
       // A heavy pen's strokes (wires) hold a filled core along their middles that runs on
       // through every stroke they meet: ink off such a line that heavy strokes meeting it take (a
-      // junction, its dot, a ring the wire runs into) is part of a large shape only where that
-      // shape is deeper than the line's own stroke holds.
-      const bool heavy = OfHeavyStrokes(off, self, u, half);
-      if (!r2vHoldsLargeFilledShape(picture, off, heavy ? r2vDepthBeyondPen(2 * half) : 0)) return;
+      // junction, its dot, a ring the wire runs into), or any ink off it where it meets a heavy
+      // ring (a leg running along the ring's rim), is part of a large shape only where that shape
+      // is deeper than the line's own stroke holds.
+      const bool heavy = OfHeavyStrokes(off, self, u, half) || meetsHeavyRing();
+      const int depth = heavy ? r2vDepthBeyondPen(2 * half) : 0;
+      if (!r2vHoldsLargeFilledShape(picture, off, depth)) return;
       wrote = leave = true;
       asTraced = !leavesWhole;
       if (asTraced) return;
@@ -605,11 +679,13 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
       continue;
     }
     // Strokes of a heavy pen that meet the line and each other (a resistor's zig-zag, a
-    // capacitor's plates on heavy wires) fill their hull as a shape does and fit no polygon:
-    // where other such strokes recognition traced hold most of the ink off the line and no core
-    // lies deeper than the line's pen, they are strokes, no shape to leave whole.
+    // capacitor's plates on heavy wires, a leg bending back along a ring's rim) fill their hull
+    // as a shape does and fit no polygon: where other such strokes recognition traced hold most
+    // of the ink off the line, no core off those strokes lies deeper than the line's pen, and the
+    // strokes traced stand for all of the core the shape joins, they are strokes, no shape to
+    // leave whole.
     if (corners.empty() && OfHeavyStrokes(off, self, u, half) &&
-        !r2vHoldsCoreBeyondPen(picture, pixels, 2 * half))
+        !HoldsCoreOffHeavyStrokes(pixels, self, u, half) && !CoreBeyondEveryStroke(pixels, half))
       continue;
     wrote = true;
     if (!corners.empty()) {

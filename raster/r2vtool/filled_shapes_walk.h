@@ -372,6 +372,10 @@ struct Walk {
   bool HoldsShapeBeyondStroke(const LineAlong& line, const Stretch& stretch, bool linesAcross) const;
   bool TracedFromShape(int self) const;
   bool OfHeavyStrokes(const std::vector<R2vPoint>& off, int self, R2vPoint u, double half) const;
+  bool HoldsCoreOffHeavyStrokes(const std::vector<R2vPoint>& pixels, int self, R2vPoint u,
+                                double half) const;
+  bool MeetsHeavyRing(const LineAlong& line, int from, int to) const;
+  bool CoreBeyondEveryStroke(const std::vector<R2vPoint>& pixels, double half) const;
   std::vector<Sample> LookAcross(const LineAlong& line, const Stretches& near) const;
   static bool Both(const Sample& at);
   bool Either(const LineAlong& line, Sample& at, int i) const;

@@ -113,12 +113,13 @@ TEST_F(HeavyRingBend, AWireBendingInsideARingIsConverted) {
   });
 }
 
-// Known fault, disabled until mended: in five cases (0.89 mm, bend 0.02 in, 300 dpi, seed 1; 1.14
-// mm, bend 0.03 in, 350 dpi, seed 1 and bend 0.04 in, 300 dpi, seed 1; 1.4 mm, bend 0.02 in, 400
-// dpi, clean and bend 0.03 in, 400 dpi, seed 1) the wire's end, the leg and the wedge beside the
-// rim are still taken for one filled shape: the wire and the ring get no entity, or the shape is
-// erased with none.
-TEST_F(HeavyRingBend, DISABLED_TheWireAndTheRingAreWrittenAndTakenAndNothingIsLost) {
+// Before, in five cases (0.89 mm, bend 0.02 in, 300 dpi, seed 1; 1.14 mm, bend 0.03 in, 350 dpi,
+// seed 1 and bend 0.04 in, 300 dpi, seed 1; 1.4 mm, bend 0.02 in, 400 dpi, clean and bend 0.03
+// in, 400 dpi, seed 1) the wire's end, the leg and the wedge beside the rim were taken for one
+// large filled shape, since the heavy strokes' cores join at a filled core's depth: the leg was
+// dropped and the wire cut back out of it, and the shape erased with no entity for the leg (232
+// to 3,076 px), or every stroke over it withheld.
+TEST_F(HeavyRingBend, TheWireAndTheRingAreWrittenAndTakenAndNothingIsLost) {
   ForEachCase([](const Figure& figure, const BitPicture& page, const Erasure& e, const std::string& where) {
     if (e.conversion.answer != 0) return;
     const MiddleLines m = DrawnOnMiddleLines(figure, page, e);

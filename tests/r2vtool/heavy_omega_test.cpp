@@ -1,0 +1,103 @@
+// Hand-lettered ohm signs of a resistor's value ("75 ohm") beside a schematic, written with a
+// felt pen (0.8 to 1.2 mm): a bowl open at the foot, two legs, and two feet where the pen was
+// pressed and dragged outward, wider than its stroke. Recognition may trace the bowl and the legs
+// and leave a foot untraced; converting and erasing the sheet at any resolution, clean or ragged,
+// erases no ink that no entity stands for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <numbers>
+#include <string>
+
+#include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/erased_far.h"
+#include "tests/r2vtool/fidelity_figures.h"
+
+namespace r2vtool_heavy_omega_test {
+
+namespace {
+
+using namespace fidelity;
+using HeavyOmega = Cr2vTest;
+
+constexpr double kMillimetre = 1 / 25.4;
+// The bowl's radius (its middle line) and how far below its centre the feet stand, inches.
+constexpr double kBowlRadius = 0.062, kFootDrop = 0.08;
+// The bowl is open over this angle at its foot.
+constexpr double kOpening = 160 * std::numbers::pi / 180;
+// How far the left foot and the right one run out beyond their legs, inches; the left foot's
+// width in pens (dragged), the right one's pressed wider (Hand).
+constexpr double kLongFoot = 0.08, kShortFoot = 0.045, kDraggedPens = 1.3;
+// A felt pen's width wanders along its strokes by up to this much, inches.
+constexpr double kPenWander = 0.008;
+// The signs stand in a row this far apart; the sheet, inches.
+constexpr double kPitch = 0.4, kLeft = 0.3, kTop = 0.35, kRowPitch = 0.45;
+constexpr double kWidth = 2.0, kHeight = 1.3;
+// Erased ink farther than this beyond every entity's pen is lost: half a pixel past a ragged
+// pixel and a scattered speck of up to two pixels touching the stroke.
+constexpr double kSpeckReach = 3.5;
+
+// How a sign was written: the right foot pressed this many pens wide, the left leg leaning in
+// by `lean` inches from the bowl to its foot (the right one stands upright).
+struct Hand {
+  double press, lean;
+};
+constexpr Hand kHands[] = {{1.3, 0.01}, {1.5, 0.045}, {1.6, 0.03}, {1.45, 0.02}, {1.7, 0.04}};
+
+// One sign centred on its bowl at (x, y), inches.
+void AddOmega(Figure& f, double x, double y, double pen, const Hand& hand) {
+  const double half = std::numbers::pi / 2, open = kOpening / 2;
+  // Counter-clockwise with y up: from the bowl's lower right, over its top, to its lower left.
+  f.arcs.push_back({x, y, kBowlRadius, -half + open, 3 * half - open, pen});
+  const double footY = y + kFootDrop;
+  for (const int side : {-1, 1}) {
+    const double a = side > 0 ? -half + open : 3 * half - open;
+    const double topX = x + kBowlRadius * std::cos(a), topY = y - kBowlRadius * std::sin(a);
+    const double footX = topX + (side < 0 ? hand.lean : 0);
+    const double foot = side < 0 ? kLongFoot : kShortFoot;
+    const double width = pen * (side < 0 ? kDraggedPens : hand.press);
+    f.strokes.push_back({topX, topY, footX, footY, pen});
+    f.strokes.push_back({footX, footY, footX + side * foot, footY, width});
+  }
+}
+
+Figure OmegaSheet(double pen) {
+  Figure f;
+  for (int i = 0; i < int(std::size(kHands)); ++i) {
+    AddOmega(f, kLeft + kPitch * (i % 4), kTop + kRowPitch * (i / 4), pen, kHands[i]);
+  }
+  f.jitter = kPenWander;
+  return f;
+}
+
+// Known fault, disabled until mended: recognition leaves the pressed right foot untraced (or
+// traces it in part), the strokes written draw all but a quarter of the sign's joined filled
+// core, which spans more than the largest shape, and the erasing takes the foot with the core as
+// a piece of a large shape holding no stroke of its own (a beam's end past its line): 184 to
+// 2,591 px erased with no entity near in 21 of 60 cases (0.8 mm at 300 dpi clean; 0.9, 1.0 and
+// 1.2 mm at 300 dpi, and at 400 and 600 dpi in most seeds). Where recognition's strokes are
+// judged to be such a shape's own ink (a heavy foot crossed by its leg, no polygon fitting),
+// they stand for all of the core it joins or the shape is left whole; the fault lies where no
+// stroke meets the foot at all.
+TEST_F(HeavyOmega, DISABLED_NoInkOfASignIsErasedWithNoEntityNear) {
+  for (const double mm : {0.8, 0.9, 1.0, 1.2}) {
+    for (const double dpi : {150.0, 200.0, 300.0, 400.0, 600.0}) {
+      for (const unsigned seed : {0u, 1u, 2u}) {
+        const Figure figure = ScaledFigure(OmegaSheet(mm * kMillimetre), dpi);
+        const BitPicture clean = Render(figure, int(kWidth * dpi), int(kHeight * dpi));
+        const BitPicture page = seed == 0 ? clean : RaggedEdges(clean, seed);
+        const Erasure e = ConvertAndErase(page, dpi);
+        const std::string at = "pen " + std::to_string(mm) + " mm at " +
+                               std::to_string(int(dpi)) + " dpi, seed " + std::to_string(seed);
+        // Every sign may be left whole: then nothing is recognised, and nothing erased.
+        ASSERT_TRUE(e.conversion.answer == kR2vDone || e.conversion.answer == kR2vNothing) << at;
+        EXPECT_EQ(erased_far::ErasedFarFromEntities(page, e, kSpeckReach, true), 0) << at;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace r2vtool_heavy_omega_test

@@ -37,19 +37,29 @@ R2vPoint OnRing(const Ring& ring, double angle) {
 // How far anticlockwise `angle` lies from `from`, within [0, kTurn).
 double TurnFrom(double from, double angle) { return std::fmod(angle - from + 2 * kTurn, kTurn); }
 
-// The one stretch of the ring within the line's half pen, from `start` anticlockwise over
-// `sweep` (radians); none when no such stretch, more than one, or the whole ring.
+// The ring's points, kPointSpacing apart and no fewer than kFewestPoints, anticlockwise from
+// angle 0.
+std::vector<R2vPoint> PointsOnRing(const Ring& ring) {
+  const int n = std::max(kFewestPoints, int(std::ceil(kTurn * ring.radius / kPointSpacing)));
+  std::vector<R2vPoint> points(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) points[std::size_t(k)] = OnRing(ring, kTurn * k / n);
+  return points;
+}
+
+// The one stretch of the ring (its PointsOnRing) within the line's half pen, from `start`
+// anticlockwise over `sweep` (radians); none when no such stretch, more than one, or the whole
+// ring.
 struct Stretch {
   double start, sweep;
 };
 
-std::optional<Stretch> SideStretch(const Ring& ring, R2vPoint a, R2vPoint b, double halfPen) {
-  const int n = std::max(kFewestPoints, int(std::ceil(kTurn * ring.radius / kPointSpacing)));
+std::optional<Stretch> SideStretch(const std::vector<R2vPoint>& points, R2vPoint a, R2vPoint b,
+                                   double halfPen) {
+  const int n = int(points.size());
   std::vector<char> inside(std::size_t(n), 0);
   int count = 0;
   for (int k = 0; k < n; ++k) {
-    inside[std::size_t(k)] =
-        filled_shapes::DistanceToSegment(OnRing(ring, kTurn * k / n), a, b) <= halfPen;
+    inside[std::size_t(k)] = filled_shapes::DistanceToSegment(points[std::size_t(k)], a, b) <= halfPen;
     count += inside[std::size_t(k)];
   }
   if (count == 0 || count == n) return std::nullopt;
@@ -79,22 +89,50 @@ std::optional<Stretch> CrossingsWithin(const Ring& ring, R2vPoint a, R2vPoint b,
   return Stretch{s.start + p, q - p};
 }
 
+// A line's box, to pass over lines far from a point before measuring the distance to them.
+struct LineBox {
+  std::size_t index;
+  double left, top, right, bottom, halfPen;
+
+  static LineBox Of(const R2vPrimitive& line, std::size_t index) {
+    const std::int32_t* l = line.data;
+    return {index, std::min(l[0], l[2]) / kR2vUnit, std::min(l[1], l[3]) / kR2vUnit,
+            std::max(l[0], l[2]) / kR2vUnit, std::max(l[1], l[3]) / kR2vUnit, l[4] / kR2vUnit / 2};
+  }
+  // Whether q lies farther than `limit` from the line, told by the box alone: a pixel beyond the
+  // limit, far past any rounding of the distance measured exactly.
+  bool Beyond(R2vPoint q, double limit) const {
+    const double margin = limit + 1;
+    return q.x < left - margin || q.x > right + margin || q.y < top - margin || q.y > bottom + margin;
+  }
+};
+
 }  // namespace
 
 void r2vOpenRingsAlongStems(std::vector<R2vPrimitive>& primitives) {
+  // Every circle is set against every line: the lines' boxes are gathered once, so that a line
+  // far from the circle is passed over on four comparisons.
+  std::vector<LineBox> lines;
+  for (std::size_t i = 0; i < primitives.size(); ++i) {
+    if ((primitives[i].kind & 15) == 1) lines.push_back(LineBox::Of(primitives[i], i));
+  }
   for (R2vPrimitive& circle : primitives) {
     if ((circle.kind & 15) != 3) continue;
     const std::int32_t* c = circle.data;
     const Ring ring{{c[0] / kR2vUnit, c[1] / kR2vUnit}, c[2] / kR2vUnit};
     if (!(ring.radius > 0)) continue;
     const double reach = ring.radius + c[3] / kR2vUnit;
-    for (const R2vPrimitive& line : primitives) {
-      if ((line.kind & 15) != 1) continue;
+    // Read once for all the lines the ring lies along.
+    std::vector<R2vPoint> points;
+    for (const LineBox& box : lines) {
+      const double halfPen = box.halfPen;
+      if (box.Beyond(ring.centre, reach + halfPen)) continue;
+      const R2vPrimitive& line = primitives[box.index];
       const std::int32_t* l = line.data;
       const R2vPoint a{l[0] / kR2vUnit, l[1] / kR2vUnit}, b{l[2] / kR2vUnit, l[3] / kR2vUnit};
-      const double halfPen = l[4] / kR2vUnit / 2;
       if (filled_shapes::DistanceToSegment(ring.centre, a, b) > reach + halfPen) continue;
-      const std::optional<Stretch> side = SideStretch(ring, a, b, halfPen);
+      if (points.empty()) points = PointsOnRing(ring);
+      const std::optional<Stretch> side = SideStretch(points, a, b, halfPen);
       if (!side || side->sweep < kSideShare * kTurn) continue;
       // The arc runs from one crossing round the far side to the other: the bowl off the stem,
       // meeting its axis. A ring that stays on one side of the axis is not the stroke's side.

@@ -461,11 +461,14 @@ void r2vDropStrokesErasingKeeps(std::vector<R2vPrimitive>& primitives, TPicture*
     for (const auto& entry : reaches) {
       const Box& reach = entry.first;
       const std::size_t i = entry.second;
-      if (judged[i] || !onLargePiece(i)) continue;
+      if (judged[i]) continue;
+      // The piece under a stroke is followed only for one beside a dropped stroke: following it
+      // for every other was most of the pass, and whether a stroke lies on a large piece does not
+      // hang on which pieces were followed before.
       const bool beside = std::any_of(dropped.begin(), dropped.end(), [&](const Box& d) {
         return Meets(reach, std::int64_t(d.left), std::int64_t(d.top), std::int64_t(d.right), std::int64_t(d.bottom));
       });
-      if (beside) onLargePieces.push_back(i);
+      if (beside && onLargePiece(i)) onLargePieces.push_back(i);
     }
   }
 }

@@ -174,22 +174,9 @@ class InkWordCursor {
   std::size_t first_, end_, forward_;
 };
 
-// Calls visit(x, y) for each pixel of the spans whose byte in `bytes` is not 0, in row order;
-// each byte is read when its turn comes, so a visit may change those after it.
-template <class Visit>
-void EachSetInSpans(const Window& w, const std::vector<std::uint8_t>& bytes, Visit visit) {
-  for (int y = 0; y < w.rows; ++y) {
-    const std::uint8_t* line = w.row(bytes, y);
-    const int end = w.to[std::size_t(y)] + 1;
-    InkWordCursor words(w, y);
-    for (int x = words.Next(line, w.from[std::size_t(y)], end); x < end;
-         x = words.Next(line, x + 1, end))
-      visit(x, y);
-  }
-}
-
-// As EachSetInSpans, within the cores' reach alone: enough for a pass that has nothing to do
-// where no claim above 1 stands.
+// Calls visit(x, y) for each pixel within the cores' reach whose byte in `bytes` is not 0, in
+// row order: enough for a pass that has nothing to do where no claim above 1 stands. Each byte
+// is read when its turn comes, so a visit may change those after it.
 template <class Visit>
 void EachSetInReach(const Window& w, const std::vector<std::uint8_t>& bytes, Visit visit) {
   for (int y = 0; y < w.rows; ++y) {

@@ -144,14 +144,15 @@ bool Walk::HoldsCoreOffHeavyStrokes(const std::vector<R2vPoint>& pixels, int sel
 // left untraced), which the erasing would take with the core the strokes join.
 bool Walk::CoreBeyondEveryStroke(const std::vector<R2vPoint>& pixels, double half) const {
   const DrawingMeasures m = DrawingMeasuresOf(picture);
-  auto [left, top, right, bottom] = BoxAbout(pixels);
-  left -= m.largestShape, top -= m.largestShape, right += m.largestShape, bottom += m.largestShape;
+  PointsBox box = BoxAbout(pixels);
+  box.left -= m.largestShape, box.top -= m.largestShape;
+  box.right += m.largestShape, box.bottom += m.largestShape;
   const double most = half * half;
   Seen seen;
   long beyond = 0;
   std::vector<std::pair<int, int>> stack;
   const auto meet = [&](int x, int y) {
-    const bool inBox = x >= left && x <= right && y >= top && y <= bottom;
+    const bool inBox = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
     return inBox && seen.Insert(Key({double(x), double(y)}));
   };
   const auto visit = [&](int x, int y) {
@@ -501,8 +502,9 @@ void Walk::RunOnOverOwnInk(const std::vector<R2vPoint>& off, const LineAlong& li
 // through it, so what recognition traced over it is decided as a filled shape's.
 bool Walk::JoinedToFilledCore(const std::vector<R2vPoint>& pixels) const {
   const DrawingMeasures m = DrawingMeasuresOf(picture);
-  auto [left, top, right, bottom] = BoxAbout(pixels);
-  left -= m.largestShape, top -= m.largestShape, right += m.largestShape, bottom += m.largestShape;
+  PointsBox box = BoxAbout(pixels);
+  box.left -= m.largestShape, box.top -= m.largestShape;
+  box.right += m.largestShape, box.bottom += m.largestShape;
   Seen seen;
   std::vector<R2vPoint> stack;
   for (const R2vPoint& q : pixels) {
@@ -514,7 +516,7 @@ bool Walk::JoinedToFilledCore(const std::vector<R2vPoint>& pixels) const {
     if (r2vInFilledCore(picture, int(q.x), int(q.y), m.filledDepth)) return true;
     for (const R2vPoint step : {R2vPoint{1, 0}, R2vPoint{-1, 0}, R2vPoint{0, 1}, R2vPoint{0, -1}}) {
       const R2vPoint r{q.x + step.x, q.y + step.y};
-      if (r.x < left || r.x > right || r.y < top || r.y > bottom) continue;
+      if (r.x < box.left || r.x > box.right || r.y < box.top || r.y > box.bottom) continue;
       if (Black(r) && seen.Insert(Key(r))) stack.push_back(r);
     }
   }
@@ -543,7 +545,7 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
   const bool heavyPen = 2 * half >= DrawingMeasuresOf(picture).thickPen;
   std::optional<bool> meetsHeavy;
   auto meetsHeavyRing = [&] {
-    if (!meetsHeavy) meetsHeavy = heavyPen && MeetsHeavyRing(line, from, to);
+    if (!meetsHeavy) meetsHeavy = heavyPen && MeetsHeavyRing(line, stretch.from, stretch.to);
     return *meetsHeavy;
   };
   for (const R2vPoint& seed : Seeds(samples, from, to)) {
@@ -580,7 +582,8 @@ void Walk::TakeOut(const LineAlong& line, const Stretch& stretch,
     std::optional<PensMeeting> pensMeeting;
     auto meeting = [&] {
       if (!pensMeeting) {
-        pensMeeting = line.AtEnd(from, to) ? WidestPensMeeting(pixels, self) : PensMeeting{};
+        pensMeeting =
+            line.AtEnd(stretch.from, stretch.to) ? WidestPensMeeting(pixels, self) : PensMeeting{};
         if (2 * half <= kJoinPenPixels && pensMeeting->widest > 0)
           pensMeeting->widest = std::numeric_limits<double>::infinity();
       }

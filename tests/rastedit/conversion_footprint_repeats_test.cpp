@@ -77,8 +77,8 @@ struct Sheet {
   void Arc(double cx, double cy, double r, double a0, double sweep, double pen) {
     const double reach = r + pen + 2;
     const auto at = [&](double a) { return std::pair{cx + r * std::cos(a), cy - r * std::sin(a)}; };
-    const auto [sx, sy] = at(a0);
-    const auto [ex, ey] = at(a0 + sweep);
+    const std::pair<double, double> start = at(a0), end = at(a0 + sweep);
+    const double sx = start.first, sy = start.second, ex = end.first, ey = end.second;
     Stroke(cx - reach, cy - reach, cx + reach, cy + reach, pen, [&](double x, double y) {
       const double angle =
           std::fmod(std::atan2(cy - y, x - cx) - a0 + 4 * std::numbers::pi, 2 * std::numbers::pi);

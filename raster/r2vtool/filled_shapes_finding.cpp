@@ -32,10 +32,7 @@ bool OthersAtCentre(const Walk& walk, R2vPoint centre, int self, Met met) {
   for (const int i : walk.places.At(centre.x, centre.y)) {
     // Most primitives of a cell lie clear of the pixel: their boxes, kept together, tell first.
     if (!walk.places.Near(i, centre)) continue;
-    const R2vPrimitive& p = walk.primitives[std::size_t(i)];
-    const bool made = std::size_t(i) >= walk.fitted.size() || walk.fitted[std::size_t(i)] == 0;
-    if (std::size_t(i) < walk.swallowed.size() && walk.swallowed[std::size_t(i)] != 0) continue;
-    if (i != self && p.kind != 0 && !((p.kind & 15) == 4 && made) && Accounts(p, centre) && met(i))
+    if (walk.CanBeOther(i, self) && Accounts(walk.primitives[std::size_t(i)], centre) && met(i))
       return true;
   }
   return false;

@@ -11,8 +11,8 @@
 namespace filled_shapes {
 
 // Of a cell of Places, the primitives that may take a pixel of one square of kSquare pixels a
-// side (their boxes reach it; no swallowed line, no triangle of recognition's, not `self`), in
-// the cell's order, so that the first of them that takes a pixel is the one Walk::Other answers.
+// side (their boxes reach it, and Walk::CanBeOther), in the cell's order, so that the first of
+// them that takes a pixel is the one Walk::Other answers.
 // A large shape at a high resolution spans many squares of cells whose other primitives lie
 // clear of it, and every pixel of it was asked about each of them. Only while the walk holds
 // still: a flood changes nothing.
@@ -47,10 +47,7 @@ class OthersBySquare {
       if (box.right < double(left) || box.left > right || box.bottom < double(top) ||
           box.top > bottom)
         continue;
-      const R2vPrimitive& p = walk_.primitives[std::size_t(i)];
-      const bool made = std::size_t(i) >= walk_.fitted.size() || walk_.fitted[std::size_t(i)] == 0;
-      if (std::size_t(i) < walk_.swallowed.size() && walk_.swallowed[std::size_t(i)] != 0) continue;
-      if (i != self_ && p.kind != 0 && !((p.kind & 15) == 4 && made)) list.push_back(i);
+      if (walk_.CanBeOther(i, self_)) list.push_back(i);
     }
   }
 

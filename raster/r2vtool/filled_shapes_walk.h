@@ -434,6 +434,16 @@ struct Walk {
 
   // The rounds (filled_shapes.cpp).
   void WakeLinesBeside(const std::vector<int>& gone, std::vector<char>& walking) const;
+
+  // Whether primitive i may be what Other answers for the walk along `self`: a live primitive
+  // other than self, no line a shape swallowed, and no triangle of recognition's (those written
+  // here count).
+  bool CanBeOther(int i, int self) const {
+    const R2vPrimitive& p = primitives[std::size_t(i)];
+    const bool made = std::size_t(i) >= fitted.size() || fitted[std::size_t(i)] == 0;
+    if (std::size_t(i) < swallowed.size() && swallowed[std::size_t(i)] != 0) return false;
+    return i != self && p.kind != 0 && !((p.kind & 15) == 4 && made);
+  }
 };
 
 // The lines' pieces and the triangles as they are written (filled_shapes_output.cpp).

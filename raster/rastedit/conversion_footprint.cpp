@@ -142,6 +142,10 @@ constexpr double kTurnEnds = 1.5;
 constexpr double kTurnAngle = std::numbers::pi / 3;
 constexpr double kWedgeSide = 0.5;
 constexpr double kWedgeTip = 0.25;
+// How far short of a crest's middle recognition ends the crest's sides, pens: a dense wave's
+// sides meet at a point up to a pen inside the crest's curve (a ragged crest of a pen of 0.2 mm
+// or more), and the crest's own ink runs on past that point.
+constexpr double kTipShort = 1.0;
 // A stroke's rays read the selection's pixels from a copy about this many samples at a time
 // (32 pixels of the centre-line).
 constexpr int kWindowSamples = 64;
@@ -853,14 +857,17 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
 }
 
 // Whether ink runs on from the tip (x, y) of a wedge whose sides leave it along (ax, ay) and
-// (bx, by), of pens up to `halfWidth`: over the pixels from a pixel and a half to three and a
-// half beyond the tip's pen, outwards. A wave's crest ends at its tip; where ink runs on, the
+// (bx, by), of pens up to `halfWidth`: over the pixels from a pixel and a half beyond the tip's
+// pen to kTipShort pens and three and a half pixels beyond it, outwards. A wave's crest ends
+// within that: recognition ends its sides up to kTipShort pens short of the crest's middle, and
+// the crest's ink reaches half a pen and a ragged pixel past that. Where ink runs on farther, the
 // tip lies inside a stroke.
 bool InkRunsOnPastTip(TPicture* selection, double x, double y, double ax, double ay, double bx,
                       double by, double halfWidth) {
   const double ox = -(ax + bx), oy = -(ay + by), out = std::hypot(ox, oy);
   if (!(out > 0)) return false;
-  for (double d = halfWidth + 1.5; d <= halfWidth + 3.5; d += 0.5) {
+  const double farthest = halfWidth + kTipShort * 2 * halfWidth + 3.5;
+  for (double d = halfWidth + 1.5; d <= farthest; d += 0.5) {
     const Sample s{x + ox / out * d, y + oy / out * d, 0, 0};
     if (!Black(selection, PixelAcross(s, 0))) return false;
   }

@@ -131,10 +131,10 @@ constexpr double kFollowOff = 1.0;
 // see BreakPixels), where it runs on touching the stroke before the hole moved along across it
 // (within kHoleTouch pixels: a neighbour's distance and the half pixel the move's rounding adds),
 // not another stroke a white gap across. And a wave's side bends off the straight line from
-// crest to trough within kFollowEnds pens of each tip (its tangent turns across the line to meet
-// the next side): there, and over at most a quarter of the line at each end, the stroke is
-// followed from the line's body on as long as its ink runs on, however far it bends off within
-// the pen and a pixel.
+// crest to trough within kFollowEnds pens of each crest's middle (its tangent turns across the
+// line to meet the next side), which may lie up to kTipShort pens past the line's end: there, and
+// over at most a quarter of the line at each end, the stroke is followed from the line's body on
+// as long as its ink runs on, however far it bends off within the pen and a pixel.
 constexpr double kFollowHole = 2.0;
 constexpr double kHoleTouch = 1.5;
 constexpr double kFollowEnds = 2.0;
@@ -788,6 +788,18 @@ std::int64_t BreakPixels(const std::vector<std::pair<std::int64_t, std::int64_t>
 
 double ToSegment(double x, double y, double x0, double y0, double x1, double y1);
 
+// How far a crest's middle may lie past the line's end at `t` (`outwards` along the line, -1 or
+// 1), pixels: recognition ends a wave's side up to kTipShort pens short of it, and the crest's
+// ink runs on along the line from there to its middle and half a pen and a ragged pixel farther.
+// 0 where the ink ends within the half pen and the pixel (a line ending on its stroke's end).
+template <typename At>
+double CrestPastEnd(TPicture* selection, At at, double t, double outwards, double halfWidth) {
+  const double within = halfWidth + 1, most = kTipShort * 2 * halfWidth;
+  double d = 0.5;
+  while (d <= within + most && Black(selection, PixelAcross(at(t + outwards * d), 0))) d += 0.5;
+  return std::clamp(d - 0.5 - within, 0.0, most);
+}
+
 // Whether a thin stroke follows the centre-line `length` pixels long (at(t) the sample t pixels
 // along, also beyond its ends) over its body (see kFollowOff, kFollowHole): then its pixels, and
 // those of the stroke running on from the body to the ends and beyond them, are `pixels`.
@@ -802,7 +814,12 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
                       std::vector<std::pair<std::int64_t, std::int64_t>>& pixels) {
   const int steps = std::max(1, int(std::ceil(length * 2)));
   const double step = length / steps;
-  const double ends = std::min(kFollowEnds * 2 * halfWidth, length / 4);
+  // The bends at the start and at the end, each measured from the crest's middle (see
+  // CrestPastEnd).
+  const double head = std::min(
+      kFollowEnds * 2 * halfWidth + CrestPastEnd(selection, at, 0, -1, halfWidth), length / 4);
+  const double tail = std::min(
+      kFollowEnds * 2 * halfWidth + CrestPastEnd(selection, at, length, 1, halfWidth), length / 4);
   // How far along the line the stroke may run on beyond a break of kFollowHole pixels: one pixel
   // step more, each as long along the line as the step across the rows or columns it runs along.
   const Sample way = at(0);
@@ -816,12 +833,12 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
   int firstAt = -1, lastAt = -1;
   for (int i = 0; i <= steps; ++i) {
     const double t = step * i;
-    if (t < ends || t > length - ends) continue;
+    if (t < head || t > length - tail) continue;
     const double hole = lastAt < 0 ? 0 : step * (i - lastAt - 1);
     auto next = FollowedRuns(selection, at(t), halfWidth, runs, true, hole);
     if (next.empty()) {
       // Recognition may end the line up to its pen short of the stroke's end.
-      const double from = lastAt < 0 ? std::max(ends, halfWidth) : step * lastAt;
+      const double from = lastAt < 0 ? std::max(head, halfWidth) : step * lastAt;
       // White with ink on both sides within the pen and the half pixel of the samples' rounding
       // is the gap between two strokes the line crosses, no hole in its own.
       const bool gap = lastAt >= 0 && BetweenAt(selection, at(t), halfWidth + 0.5);
@@ -836,7 +853,7 @@ bool FollowsOneStroke(TPicture* selection, double length, double halfWidth, At a
     lastAt = i;
     std::copy_if(runs.begin(), runs.end(), std::back_inserter(pixels), stands);
   }
-  if (firstAt < 0 || step * (steps - lastAt) > std::max(ends, halfWidth) + kFollowHole)
+  if (firstAt < 0 || step * (steps - lastAt) > std::max(tail, halfWidth) + kFollowHole)
     return false;
   // From the body outwards: the stroke's ink touching the last run taken, however far it bends
   // off the centre-line within the pen and a pixel, up to where no ink touches.

@@ -82,40 +82,43 @@ TEST(CurvedWaveSides, LinesAlongADenseThinWavesSidesTakeTheirStroke) {
   EXPECT_LE(all.share(), 0.16);
 }
 
-// Dense waves of 0.1 to 0.3 mm pens whose sides lie 0.2 to 0.5 mm apart at half height, 0.15 in
-// high, drawn at 150 to 600 dpi, clean and ragged. Recognition meets a crest's two sides at a
-// point up to a pen inside the crest, whose ink runs on past that point; it was read as a stroke
-// running on past a wedge's tip, so a side straying off its line kept its stroke: of the
-// centre-lines over ink, 0.8 / 1.7 / 1.1 / 1.4 % kept it at 150 / 300 / 450 / 600 dpi, up to 2.9 %
-// on clean pages of 0.15 mm and heavier pens (at 450 and 600 dpi), against 0.8 / 1.6 / 0.8 / 0.7 %
-// and at most 1 % now.
+// Dense waves of 0.1 to 0.3 mm pens whose sides lie 0.2 to 0.5 mm apart at half height, 0.15 and
+// 0.25 in high, drawn at 150 to 600 dpi, clean and ragged. Recognition meets a crest's two sides
+// at a point up to a pen inside the crest, whose ink runs on past that point. It was read as a
+// stroke running on past a wedge's tip, and the side's bend into the crest was looked for only
+// within two pens of the line's end: a side straying off its line kept its stroke. Of the
+// centre-lines over ink, 0.8 / 1.7 / 1.1 / 1.4 % kept it at 150 / 300 / 450 / 600 dpi on the
+// lower waves (up to 2.9 % on clean pages of 0.15 mm and heavier pens at 450 and 600 dpi), and
+// 1.7 / 4.4 / 5.0 / 4.2 % on the higher ones when the tip alone was mended; now at most 0.8 / 1.6
+// / 0.6 / 0.7 % and 1.7 / 4.1 / 4.5 / 3.5 %.
 TEST(CurvedWaveSides, SidesMeetingShortOfACrestTakeTheirStrokeAtEveryResolution) {
-  constexpr double kMmPerInch = 25.4, kHeightInches = 0.15, kLengthInches = 1.4;
-  struct Resolution {
-    double dpi, most;
+  constexpr double kMmPerInch = 25.4, kLengthInches = 1.4;
+  struct Case {
+    double dpi, heightInches, most;
   };
-  for (const Resolution r : {Resolution{150, 0.01}, Resolution{300, 0.02}, Resolution{450, 0.01},
-                             Resolution{600, 0.01}}) {
-    const double mm = r.dpi / kMmPerInch, amplitude = kHeightInches * r.dpi;
-    OverInk atDpi;
+  for (const Case c : {Case{150, 0.15, 0.01}, Case{300, 0.15, 0.02}, Case{450, 0.15, 0.01},
+                       Case{600, 0.15, 0.01}, Case{150, 0.25, 0.02}, Case{300, 0.25, 0.042},
+                       Case{450, 0.25, 0.047}, Case{600, 0.25, 0.038}}) {
+    const double mm = c.dpi / kMmPerInch, amplitude = c.heightInches * c.dpi;
+    OverInk all;
     for (const double pen : {0.1, 0.15, 0.2, 0.3}) {
       for (const double white : {0.2, 0.35, 0.5}) {
         for (const unsigned seed : {0u, 1u}) {
           const BitPicture clean = Render(Wave(pen * mm, white * mm, amplitude),
-                                          int(kLengthInches * r.dpi), int(amplitude + 50));
+                                          int(kLengthInches * c.dpi), int(amplitude + 50));
           const BitPicture page = seed == 0 ? clean : RaggedEdges(clean, seed);
-          const Erasure e = ConvertAndErase(page, r.dpi);
+          const Erasure e = ConvertAndErase(page, c.dpi);
           ASSERT_EQ(e.conversion.answer, 0);
           const OverInk over = CentreLinesOverInk(page, e);
-          if (seed == 0 && pen >= 0.15) {
+          if (seed == 0 && pen >= 0.15 && c.heightInches < 0.2) {
             EXPECT_LE(over.share(), 0.015)
-                << r.dpi << " dpi, clean, pen " << pen << " mm, white " << white << " mm";
+                << c.dpi << " dpi, clean, pen " << pen << " mm, white " << white << " mm";
           }
-          atDpi.inked += over.inked, atDpi.staying += over.staying;
+          all.inked += over.inked, all.staying += over.staying;
         }
       }
     }
-    EXPECT_LE(atDpi.share(), r.most) << r.dpi << " dpi";
+    EXPECT_LE(all.share(), c.most) << c.dpi << " dpi, " << c.heightInches << " in high";
   }
 }
 

@@ -1,6 +1,8 @@
-// The quick ways the stem fitting reads a page answer as the plain ways do, on drawings in inches
-// with real pens at 150 to 600 dpi, clean and ragged: the bar a stem's ink off a line is, chosen
-// looking at the highest-standing directions first, as chosen counting every direction's pen.
+// The quick ways the stem fitting reads a page answer as the plain ways do, on sheets of random
+// strokes drawn in inches with real pens at 150 to 600 dpi, clean and ragged: the black runs
+// across a level or upright line, read with its coordinates across rounded once, as read pixel
+// by pixel from each point; and the bar a stem's ink off a line is, chosen looking at the
+// highest-standing directions first, as chosen counting every direction's pen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "raster/r2vtool/r2v_unit.h"
+#include "raster/r2vtool/runs_across_line.h"
 #include "raster/r2vtool/short_bars.h"
 #include "tests/r2vtool/fidelity_figures.h"
 
@@ -19,7 +23,84 @@ namespace {
 using namespace fidelity;
 
 constexpr double kMillimetre = 1 / 25.4;
+constexpr double kSheet[2] = {2.0, 1.5};  // inches
 constexpr double kResolutions[] = {150, 200, 300, 450, 600};
+
+// A sheet of random strokes at dpi, most of them level or upright as on a drawing, pens of 0.1
+// to 1 mm, with a few dots, into `f`; ragged as a scan where asked.
+BitPicture RandomSheet(std::mt19937& random, double dpi, bool ragged, Figure& f) {
+  std::uniform_real_distribution<double> x(0, kSheet[0] * dpi), y(0, kSheet[1] * dpi);
+  std::uniform_real_distribution<double> pen(0.1 * kMillimetre, 1.0 * kMillimetre);
+  std::uniform_real_distribution<double> span(0.05 * dpi, 1.2 * dpi);
+  std::uniform_real_distribution<double> turn(0, 2 * std::numbers::pi);
+  for (int k = 0; k < 40; ++k) {
+    const double x0 = x(random), y0 = y(random), l = span(random);
+    const int kind = int(random() % 3);
+    const double a = kind == 0 ? 0 : kind == 1 ? std::numbers::pi / 2 : turn(random);
+    f.strokes.push_back({x0, y0, x0 + l * std::cos(a), y0 + l * std::sin(a), pen(random) * dpi});
+  }
+  for (int k = 0; k < 6; ++k) f.discs.push_back({x(random), y(random), pen(random) * dpi});
+  BitPicture page = Render(f, int(kSheet[0] * dpi), int(kSheet[1] * dpi));
+  return ragged ? RaggedEdges(page, unsigned(random())) : page;
+}
+
+// A point in recognition's units (1/1024 px), sometimes on a half pixel, sometimes off the page.
+R2vPoint RandomEnd(std::mt19937& random, double dpi) {
+  std::uniform_real_distribution<double> x(-0.05 * kSheet[0] * dpi, 1.05 * kSheet[0] * dpi);
+  std::uniform_real_distribution<double> y(-0.05 * kSheet[1] * dpi, 1.05 * kSheet[1] * dpi);
+  R2vPoint p{std::round(x(random) * kR2vUnit) / kR2vUnit, std::round(y(random) * kR2vUnit) / kR2vUnit};
+  if (random() % 4 == 0) p = {std::floor(p.x) + 0.5, std::floor(p.y) + 0.5};
+  return p;
+}
+
+TEST(StemReadingPlain, RunsAcrossLevelAndUprightLinesAsReadPixelByPixel) {
+  long lines = 0, runs = 0, wide = 0;
+  for (const double dpi : kResolutions) {
+    for (const bool ragged : {false, true}) {
+      for (const unsigned seed : {1u, 2u}) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi, " << (ragged ? "ragged" : "clean")
+                                        << ", seed " << seed);
+        std::mt19937 random(seed * 7919 + unsigned(dpi) + (ragged ? 17 : 0));
+        Figure f;
+        const BitPicture page = RandomSheet(random, dpi, ragged, f);
+        TPicture* picture = MakePicture(page);
+        std::uniform_real_distribution<double> pen(0.1 * kMillimetre, 1.2 * kMillimetre);
+        std::vector<R2vRunAcross> quick, plain;
+        for (int k = 0; k < 400; ++k) {
+          // Half the lines start on a drawn stroke's axis (the figure's pixel centres lie half a
+          // pixel on), as a record of it would.
+          const Stroke& drawn = f.strokes[random() % f.strokes.size()];
+          const R2vPoint a = random() % 2 == 0 ? RandomEnd(random, dpi)
+                                               : R2vPoint{std::round((drawn.x0 - 0.5) * kR2vUnit) / kR2vUnit,
+                                                          std::round((drawn.y0 - 0.5) * kR2vUnit) / kR2vUnit};
+          // Level or upright either way, its direction made as a record's is: the difference of
+          // its ends over their distance, which for some lengths leaves it a rounding short of 1.
+          const double l = std::round(std::uniform_real_distribution<double>(1, 1.2 * dpi)(random) * kR2vUnit) / kR2vUnit;
+          const double along = random() % 2 == 0 ? l : -l;
+          const bool upright = random() % 2 == 0;
+          const R2vPoint d = upright ? R2vPoint{0, along} : R2vPoint{along, 0};
+          const double length = std::hypot(d.x, d.y);
+          const R2vPoint u = d * (1 / length);
+          const double most = pen(random) * dpi + 1;
+          r2vRunsAcrossLine(picture, a, u, length, most, quick);
+          r2vRunsAcrossSlantedLine(picture, a, u, length, most, plain);
+          ++lines;
+          runs += long(plain.size());
+          ASSERT_EQ(quick.size(), plain.size()) << "line from " << a.x << "," << a.y;
+          for (std::size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_EQ(quick[i].low, plain[i].low) << "line from " << a.x << "," << a.y << ", run " << i;
+            ASSERT_EQ(quick[i].high, plain[i].high) << "line from " << a.x << "," << a.y << ", run " << i;
+            wide += plain[i].high - plain[i].low >= 3;
+          }
+        }
+        FreeTPicture(picture);
+      }
+    }
+  }
+  // The lines crossed a fair amount of ink, much of it strokes several pixels wide.
+  EXPECT_GT(runs, lines * 20);
+  EXPECT_GT(wide, runs / 10);
+}
 
 // A stem `pen` wide leaving a line at `angle` degrees, reaching `reach` beyond its axis, drawn on
 // the line in the middle of a small sheet; its ink off the line is handed to the fits.

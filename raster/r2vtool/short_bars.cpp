@@ -99,15 +99,33 @@ class InkBox {
   std::vector<std::uint64_t> bits_;
 };
 
-// The candidate for the ink `off` off the line from a along u, n towards the ink, half its pen
-// `half`: its bar, how far it stands out and whether the ink spills out of its swept pen. How
-// much of the pen the ink fills is counted apart (CountFilled), only for the candidates chosen
-// among.
-Candidate Fit(const std::vector<R2vPoint>& off, R2vPoint a, R2vPoint u, R2vPoint n, double half,
-              R2vPoint v) {
+// The pixels of the ink at the ends of its rows, the first and last of each: along a row,
+// (q - a).w for a fixed w grows (or falls) with the column as the computer rounds it, every step
+// of it rounding a value that grows with the column, so the extremes of the ink's extents across
+// and along any direction lie among them.
+std::vector<R2vPoint> RowEnds(const std::vector<R2vPoint>& ink) {
+  std::vector<R2vPoint> sorted = ink;
+  std::sort(sorted.begin(), sorted.end(), [](R2vPoint p, R2vPoint q) {
+    return p.y != q.y ? p.y < q.y : p.x < q.x;
+  });
+  std::vector<R2vPoint> ends;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const bool first = i == 0 || sorted[i - 1].y != sorted[i].y;
+    const bool last = i + 1 == sorted.size() || sorted[i + 1].y != sorted[i].y;
+    if (first || last) ends.push_back(sorted[i]);
+  }
+  return ends;
+}
+
+// The candidate for the ink `off` (`ends` holding its extremes in every direction, as RowEnds
+// gives them, or all of it) off the line from a along u, n towards the ink, half its pen `half`:
+// its bar, how far it stands out and whether the ink spills out of its swept pen. How much of
+// the pen the ink fills is counted apart (CountFilled), only for the candidates chosen among.
+Candidate Fit(const std::vector<R2vPoint>& off, const std::vector<R2vPoint>& ends, R2vPoint a,
+              R2vPoint u, R2vPoint n, double half, R2vPoint v) {
   const R2vPoint w{-v.y, v.x};
   double low = 1e9, high = -1e9, far = -1e9;
-  for (const R2vPoint& q : off) {
+  for (const R2vPoint& q : ends) {
     const double across = Dot(q - a, w);
     low = std::min(low, across), high = std::max(high, across);
     far = std::max(far, Dot(q - a, v));
@@ -129,9 +147,12 @@ Candidate Fit(const std::vector<R2vPoint>& off, R2vPoint a, R2vPoint u, R2vPoint
   // centre lies inside), and the pixels on the round end's shoulders then lie just outside a pen
   // swept to the short end though they are the bar's own. The pen is swept that half pixel on.
   const double pen = width / 2;
+  // The ends first: where ink spills, it mostly spills there.
   const R2vPoint rim = to + v * 0.5;
-  for (const R2vPoint& q : off) {
-    if (FartherThan(q, from, rim, pen)) return c;
+  for (const std::vector<R2vPoint>* pixels : {&ends, &off}) {
+    for (const R2vPoint& q : *pixels) {
+      if (FartherThan(q, from, rim, pen)) return c;
+    }
   }
   c.spills = false;
   return c;
@@ -226,8 +247,8 @@ R2vPrimitive r2vLineOfBar(const R2vBar& bar) {
 
 namespace {
 
-// r2vBarOffLine; `plain` counts every candidate's pen, searching the ink's sorted keys, and
-// takes the best in the order tried.
+// r2vBarOffLine; `plain` measures every candidate on every pixel of the ink, counts every
+// candidate's pen, searching the ink's sorted keys, and takes the best in the order tried.
 std::optional<R2vBar> BarOffLine(const TPicture* picture, const std::vector<R2vPoint>& off,
                                  R2vPoint a, R2vPoint u, double length, double half,
                                  double thinnest, bool plain) {
@@ -261,10 +282,11 @@ std::optional<R2vBar> BarOffLine(const TPicture* picture, const std::vector<R2vP
   // their swept pen: a bar's own axis. Only where no direction fills the whole pen, as when a
   // ragged edge took pixels off its rim or widened it, is the pen's core asked to be filled.
   std::vector<Candidate> fits;
+  const std::vector<R2vPoint> ends = plain ? beyond : RowEnds(beyond);
   for (double degrees = kLeastSlant; degrees <= 180 - kLeastSlant; degrees += 1) {
     const double t = degrees * std::numbers::pi / 180;
     const R2vPoint v = u * std::cos(t) + n * std::sin(t);
-    const Candidate c = Fit(beyond, a, u, n, half, v);
+    const Candidate c = Fit(beyond, ends, a, u, n, half, v);
     if (!c.spills) fits.push_back(c);
   }
   // The highest standing of those filling their pen, the first of equals in the order tried. Put

@@ -11,12 +11,6 @@ namespace {
 // laid out beforehand: a wider record (a filled shape traced as a line) is read the plain way.
 constexpr double kMostLaidOut = 256;
 
-// Whether the whole coordinates (x, y) lie in the picture and the pixel there is ink.
-bool BlackAt(const TPicture* picture, double x, double y) {
-  return x >= 0 && y >= 0 && x < double(picture->columns) && y < double(picture->rows) &&
-         r2vInkAtPixel(picture, std::uint32_t(x), std::uint32_t(y));
-}
-
 // The run through the pixel `black(0)` says is ink, `black(s)` saying it of step s across.
 template <typename Black>
 R2vRunAcross RunThrough(double most, Black black) {
@@ -24,6 +18,12 @@ R2vRunAcross RunThrough(double most, Black black) {
   while (low > -most && black(low - 1)) --low;
   while (high < most && black(high + 1)) ++high;
   return {low, high};
+}
+
+// The whole coordinate nearest v (halves away from zero) where it lies in 0 .. count - 1, and -1
+// where it lies outside, as r2vInkAt places a pixel.
+std::int64_t WholeInside(double v, std::uint32_t count) {
+  return v > -0.5 && v < double(count) - 0.5 ? std::int64_t(r2vNearestWhole(v)) : -1;
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ void r2vRunsAcrossSlantedLine(const TPicture* picture, R2vPoint a, R2vPoint u, d
     const R2vPoint c = a + u * t;
     auto black = [&](double s) {
       const R2vPoint q = c + n * s;
-      return BlackAt(picture, r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y));
+      return r2vInkAt(picture, q.x, q.y);
     };
     if (black(0)) runs.push_back(RunThrough(most, black));
   }
@@ -45,7 +45,7 @@ void r2vRunsAcrossSlantedLine(const TPicture* picture, R2vPoint a, R2vPoint u, d
 // A level or upright line (one of u's coordinates a zero) holds one coordinate of a + u t fixed
 // along it, and n s adds a zero to the other: the pixel nearest a + u t + n s lies on the whole
 // coordinate across nearest a + n s, for every t, and on the one along nearest a + u t, for
-// every s. Both are rounded once, not once a pixel.
+// every s. Both are rounded once, not once a pixel, and a row's tiles are looked up once.
 void r2vRunsAcrossLine(const TPicture* picture, R2vPoint a, R2vPoint u, double length,
                        double most, std::vector<R2vRunAcross>& runs) {
   const bool upright = u.x == 0, level = u.y == 0;
@@ -56,19 +56,33 @@ void r2vRunsAcrossLine(const TPicture* picture, R2vPoint a, R2vPoint u, double l
   const R2vPoint n{-u.y, u.x};
   // Steps across from -reach to reach cover every one RunThrough asks for.
   const int reach = int(std::ceil(most)) + 1;
-  std::vector<double> across(std::size_t(2 * reach + 1));
+  const std::uint32_t acrossCount = upright ? picture->columns : picture->rows;
+  const std::uint32_t alongCount = upright ? picture->rows : picture->columns;
+  std::vector<std::int64_t> across(std::size_t(2 * reach + 1));
   for (int s = -reach; s <= reach; ++s) {
     const R2vPoint q = a + n * double(s);
-    across[std::size_t(s + reach)] = r2vRoundHalfAway(upright ? q.x : q.y);
+    across[std::size_t(s + reach)] = WholeInside(upright ? q.x : q.y, acrossCount);
   }
+  const std::int64_t* acrossAt = across.data() + reach;
   runs.clear();
   for (double t = 0; t <= length; ++t) {
     const R2vPoint c = a + u * t;
-    const double along = r2vRoundHalfAway(upright ? c.y : c.x);
-    auto black = [&](int s) {
-      const double over = across[std::size_t(s + reach)];
-      return upright ? BlackAt(picture, over, along) : BlackAt(picture, along, over);
-    };
-    if (black(0)) runs.push_back(RunThrough(most, black));
+    const std::int64_t along = WholeInside(upright ? c.y : c.x, alongCount);
+    if (along < 0) continue;
+    const auto fixed = std::uint32_t(along);
+    if (upright) {
+      const TileSlot* slots = picture->rowDirectory[fixed / kTileSide];
+      auto black = [&](int s) {
+        const std::int64_t x = acrossAt[s];
+        return x >= 0 && r2vInkInSlot(slots[std::uint32_t(x) / kTileSide], std::uint32_t(x), fixed);
+      };
+      if (black(0)) runs.push_back(RunThrough(most, black));
+    } else {
+      auto black = [&](int s) {
+        const std::int64_t y = acrossAt[s];
+        return y >= 0 && r2vInkAtPixel(picture, fixed, std::uint32_t(y));
+      };
+      if (black(0)) runs.push_back(RunThrough(most, black));
+    }
   }
 }

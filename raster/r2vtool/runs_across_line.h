@@ -21,6 +21,7 @@ void r2vRunsAcrossLine(const TPicture* picture, R2vPoint a, R2vPoint u, double l
                        double most, std::vector<R2vRunAcross>& runs);
 
 // The same, every pixel placed from a + u t + n s as the point is computed: the plain form, for
-// lines of any slant.
+// lines of any slant. (The pixel nearest a point lies in the picture exactly where the point
+// lies more than half a pixel inside its outer pixel centres.)
 void r2vRunsAcrossSlantedLine(const TPicture* picture, R2vPoint a, R2vPoint u, double length,
                               double most, std::vector<R2vRunAcross>& runs);

@@ -1,7 +1,7 @@
 // The quick ways the stem fitting reads a page answer as the plain ways do, on sheets of random
 // strokes drawn in inches with real pens at 150 to 600 dpi, clean and ragged: the black runs
-// across a level or upright line, read with its coordinates across rounded once, as read pixel
-// by pixel from each point; and the bar a stem's ink off a line is, chosen looking at the
+// across a line (a level or upright one read with its coordinates across rounded once), as read
+// pixel by pixel from each point rounded; and the bar a stem's ink off a line is, chosen looking at the
 // highest-standing directions first, as chosen counting every direction's pen.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_unit.h"
 #include "raster/r2vtool/runs_across_line.h"
 #include "raster/r2vtool/short_bars.h"
@@ -53,7 +54,30 @@ R2vPoint RandomEnd(std::mt19937& random, double dpi) {
   return p;
 }
 
-TEST(StemReadingPlain, RunsAcrossLevelAndUprightLinesAsReadPixelByPixel) {
+// The runs across the line read pixel by pixel, each point rounded to its whole coordinates and
+// those looked up in the picture.
+std::vector<R2vRunAcross> RunsReadPixelByPixel(const TPicture* picture, R2vPoint a, R2vPoint u,
+                                               double length, double most) {
+  const R2vPoint n{-u.y, u.x};
+  auto black = [&](R2vPoint c, double s) {
+    const R2vPoint q = c + n * s;
+    const double x = r2vRoundHalfAway(q.x), y = r2vRoundHalfAway(q.y);
+    return x >= 0 && y >= 0 && x < double(picture->columns) && y < double(picture->rows) &&
+           r2vInkAtPixel(picture, std::uint32_t(x), std::uint32_t(y));
+  };
+  std::vector<R2vRunAcross> runs;
+  for (double t = 0; t <= length; ++t) {
+    const R2vPoint c = a + u * t;
+    if (!black(c, 0)) continue;
+    double low = 0, high = 0;
+    while (low > -most && black(c, low - 1)) --low;
+    while (high < most && black(c, high + 1)) ++high;
+    runs.push_back({int(low), int(high)});
+  }
+  return runs;
+}
+
+TEST(StemReadingPlain, RunsAcrossLinesAsReadPixelByPixel) {
   long lines = 0, runs = 0, wide = 0;
   for (const double dpi : kResolutions) {
     for (const bool ragged : {false, true}) {
@@ -65,7 +89,7 @@ TEST(StemReadingPlain, RunsAcrossLevelAndUprightLinesAsReadPixelByPixel) {
         const BitPicture page = RandomSheet(random, dpi, ragged, f);
         TPicture* picture = MakePicture(page);
         std::uniform_real_distribution<double> pen(0.1 * kMillimetre, 1.2 * kMillimetre);
-        std::vector<R2vRunAcross> quick, plain;
+        std::vector<R2vRunAcross> quick, slanted;
         for (int k = 0; k < 400; ++k) {
           // Half the lines start on a drawn stroke's axis (the figure's pixel centres lie half a
           // pixel on), as a record of it would.
@@ -77,13 +101,23 @@ TEST(StemReadingPlain, RunsAcrossLevelAndUprightLinesAsReadPixelByPixel) {
           // its ends over their distance, which for some lengths leaves it a rounding short of 1.
           const double l = std::round(std::uniform_real_distribution<double>(1, 1.2 * dpi)(random) * kR2vUnit) / kR2vUnit;
           const double along = random() % 2 == 0 ? l : -l;
+          // Level or upright but every fifth line, slanted by a hair or any amount.
+          const int slant = int(random() % 5);
+          const double tilt = random() % 2 == 0 ? 1.0 / 1024 : std::uniform_real_distribution<double>(-1, 1)(random) * along;
           const bool upright = random() % 2 == 0;
-          const R2vPoint d = upright ? R2vPoint{0, along} : R2vPoint{along, 0};
+          const R2vPoint d = slant != 0 ? (upright ? R2vPoint{0, along} : R2vPoint{along, 0})
+                                        : (upright ? R2vPoint{tilt, along} : R2vPoint{along, tilt});
           const double length = std::hypot(d.x, d.y);
           const R2vPoint u = d * (1 / length);
           const double most = pen(random) * dpi + 1;
           r2vRunsAcrossLine(picture, a, u, length, most, quick);
-          r2vRunsAcrossSlantedLine(picture, a, u, length, most, plain);
+          const std::vector<R2vRunAcross> plain = RunsReadPixelByPixel(picture, a, u, length, most);
+          r2vRunsAcrossSlantedLine(picture, a, u, length, most, slanted);
+          ASSERT_EQ(slanted.size(), plain.size()) << "line from " << a.x << "," << a.y;
+          for (std::size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_EQ(slanted[i].low, plain[i].low) << "line from " << a.x << "," << a.y << ", run " << i;
+            ASSERT_EQ(slanted[i].high, plain[i].high) << "line from " << a.x << "," << a.y << ", run " << i;
+          }
           ++lines;
           runs += long(plain.size());
           ASSERT_EQ(quick.size(), plain.size()) << "line from " << a.x << "," << a.y;

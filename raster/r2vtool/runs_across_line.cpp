@@ -86,3 +86,28 @@ void r2vRunsAcrossLine(const TPicture* picture, R2vPoint a, R2vPoint u, double l
     }
   }
 }
+
+void r2vInkBesideLine(const TPicture* picture, R2vPoint a, R2vPoint u, double length,
+                      double offset, std::vector<char>& ink) {
+  const R2vPoint n{-u.y, u.x};
+  const bool upright = u.x == 0, level = u.y == 0;
+  ink.clear();
+  if (!(upright || level)) {
+    for (double t = 0; t <= length; ++t) {
+      const R2vPoint q = a + u * t + n * offset;
+      ink.push_back(r2vInkAt(picture, q.x, q.y));
+    }
+    return;
+  }
+  // As across a level or upright line above: the coordinate across is the same at every step.
+  const R2vPoint beside = a + n * offset;
+  const std::int64_t across = upright ? WholeInside(beside.x, picture->columns)
+                                      : WholeInside(beside.y, picture->rows);
+  for (double t = 0; t <= length; ++t) {
+    const R2vPoint c = a + u * t;
+    const std::int64_t along = upright ? WholeInside(c.y, picture->rows) : WholeInside(c.x, picture->columns);
+    ink.push_back(across >= 0 && along >= 0 &&
+                  (upright ? r2vInkAtPixel(picture, std::uint32_t(across), std::uint32_t(along))
+                           : r2vInkAtPixel(picture, std::uint32_t(along), std::uint32_t(across))));
+  }
+}

@@ -25,3 +25,9 @@ void r2vRunsAcrossLine(const TPicture* picture, R2vPoint a, R2vPoint u, double l
 // lies more than half a pixel inside its outer pixel centres.)
 void r2vRunsAcrossSlantedLine(const TPicture* picture, R2vPoint a, R2vPoint u, double length,
                               double most, std::vector<R2vRunAcross>& runs);
+
+// For t = 0, 1, .. up to `length` along the line from a in the unit direction u, whether the
+// pixel nearest a + u t + n `offset` (n as above) is ink, one entry a step, into `ink`; a level
+// or upright line's coordinate across rounded once.
+void r2vInkBesideLine(const TPicture* picture, R2vPoint a, R2vPoint u, double length,
+                      double offset, std::vector<char>& ink);

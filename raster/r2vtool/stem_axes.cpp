@@ -355,6 +355,7 @@ void AddLostStems(std::vector<R2vPrimitive>& primitives,
   places.Cover(picture->columns, picture->rows);
   for (std::size_t i = 0; i < primitives.size(); ++i) places.Add(primitives, int(i));
   std::vector<R2vPoint> seed(1), ink, stack;
+  std::vector<char> inkBeside;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (!segments[i]) continue;
     const Segment line = StrokeOfInk(picture, *segments[i]);
@@ -364,12 +365,13 @@ void AddLostStems(std::vector<R2vPrimitive>& primitives,
     const double least = r2vPixelsOfInches(picture, kLeastStemInches);
     looked.Clear();
     for (const double side : {1.0, -1.0}) {
+      r2vInkBesideLine(picture, line.a, line.u, line.length, side * beyond, inkBeside);
+      std::size_t step = 0;
       for (double t = 0; t <= line.length; ++t) {
+        if (inkBeside[step++] == 0) continue;
         const R2vPoint at = line.a + line.u * t + n * (side * beyond);
         const R2vPoint q{r2vRoundHalfAway(at.x), r2vRoundHalfAway(at.y)};
-        if (!r2vInkAt(picture, q.x, q.y) || looked.Has(q) ||
-            TakenByOther(primitives, places, q, int(i)))
-          continue;
+        if (looked.Has(q) || TakenByOther(primitives, places, q, int(i))) continue;
         // Ink is followed once, from the first pixel beside the line that meets it, and no
         // farther than twice the reach from there (beyond which no foot's reach holds it); a stem
         // short enough to be lost lies within reach of the foot nearest its middle.

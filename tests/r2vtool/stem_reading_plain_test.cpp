@@ -1,7 +1,7 @@
 // The quick ways the stem fitting reads a page answer as the plain ways do, on sheets of random
 // strokes drawn in inches with real pens at 150 to 600 dpi, clean and ragged: the black runs
-// across a line (a level or upright one read with its coordinates across rounded once), as read
-// pixel by pixel from each point rounded; and the bar a stem's ink off a line is, chosen looking at the
+// across a line and the ink beside it (a level or upright line's read with its coordinates
+// across rounded once), as read pixel by pixel from each point rounded; and the bar a stem's ink off a line is, chosen looking at the
 // highest-standing directions first, as chosen counting every direction's pen.
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ std::vector<R2vRunAcross> RunsReadPixelByPixel(const TPicture* picture, R2vPoint
 }
 
 TEST(StemReadingPlain, RunsAcrossLinesAsReadPixelByPixel) {
-  long lines = 0, runs = 0, wide = 0;
+  long lines = 0, runs = 0, wide = 0, besideInk = 0;
   for (const double dpi : kResolutions) {
     for (const bool ragged : {false, true}) {
       for (const unsigned seed : {1u, 2u}) {
@@ -90,6 +90,7 @@ TEST(StemReadingPlain, RunsAcrossLinesAsReadPixelByPixel) {
         TPicture* picture = MakePicture(page);
         std::uniform_real_distribution<double> pen(0.1 * kMillimetre, 1.2 * kMillimetre);
         std::vector<R2vRunAcross> quick, slanted;
+        std::vector<char> beside;
         for (int k = 0; k < 400; ++k) {
           // Half the lines start on a drawn stroke's axis (the figure's pixel centres lie half a
           // pixel on), as a record of it would.
@@ -118,6 +119,23 @@ TEST(StemReadingPlain, RunsAcrossLinesAsReadPixelByPixel) {
             ASSERT_EQ(slanted[i].low, plain[i].low) << "line from " << a.x << "," << a.y << ", run " << i;
             ASSERT_EQ(slanted[i].high, plain[i].high) << "line from " << a.x << "," << a.y << ", run " << i;
           }
+          // The ink a stray pixel and a half beyond the stroke's half pen either side, as the
+          // lost stems look for it.
+          for (const double offset : {most / 2 + 1.5, -most / 2 - 1.5}) {
+            r2vInkBesideLine(picture, a, u, length, offset, beside);
+            std::size_t step = 0;
+            for (double t = 0; t <= length; ++t, ++step) {
+              const R2vPoint q = a + u * t + R2vPoint{-u.y, u.x} * offset;
+              const double x = r2vRoundHalfAway(q.x), y = r2vRoundHalfAway(q.y);
+              const bool black = x >= 0 && y >= 0 && x < double(picture->columns) &&
+                                 y < double(picture->rows) &&
+                                 r2vInkAtPixel(picture, std::uint32_t(x), std::uint32_t(y));
+              ASSERT_LT(step, beside.size());
+              ASSERT_EQ(beside[step] != 0, black) << "line from " << a.x << "," << a.y << ", step " << step;
+              besideInk += black;
+            }
+            ASSERT_EQ(step, beside.size());
+          }
           ++lines;
           runs += long(plain.size());
           ASSERT_EQ(quick.size(), plain.size()) << "line from " << a.x << "," << a.y;
@@ -134,6 +152,7 @@ TEST(StemReadingPlain, RunsAcrossLinesAsReadPixelByPixel) {
   // The lines crossed a fair amount of ink, much of it strokes several pixels wide.
   EXPECT_GT(runs, lines * 20);
   EXPECT_GT(wide, runs / 10);
+  EXPECT_GT(besideInk, lines);
 }
 
 // A stem `pen` wide leaving a line at `angle` degrees, reaching `reach` beyond its axis, drawn on

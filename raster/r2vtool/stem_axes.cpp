@@ -167,9 +167,11 @@ void InkOffLine(const TPicture* picture, const Segment& line, const std::vector<
       return;
     }
     found.push_back(q);
+    // A neighbour followed already is not read again (most are: each pixel has eight).
     for (double dy = -1; dy <= 1; ++dy) {
       for (double dx = -1; dx <= 1; ++dx) {
         const R2vPoint r{q.x + dx, q.y + dy};
+        if (!r2vInsidePicture(picture, r.x, r.y) || seen.Has(r)) continue;
         if (off(r) && seen.Insert(r)) stack.push_back(r);
       }
     }

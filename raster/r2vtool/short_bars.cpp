@@ -56,13 +56,76 @@ struct Candidate {
 
 std::int64_t Key(R2vPoint q) { return (std::int64_t(q.y) << 32) + std::int64_t(q.x); }
 
-// The candidate for the ink `off` (its keys sorted) off the line from a along u, n towards the
-// ink, half its pen `half`.
-Candidate Fit(const std::vector<R2vPoint>& off, const std::vector<std::int64_t>& keys, R2vPoint a,
+// The most pixels of the ink's box read as a bitmap: a sprawling piece of ink is looked up in
+// its sorted keys instead.
+constexpr std::int64_t kMostBoxPixels = std::int64_t(1) << 22;
+
+// The ink's pixels as a bit each over its box, pixels keyed as Key keys them: every direction
+// tried asks about every pixel centre of its swept pen, and a search of the sorted keys for each
+// cost more than the fit's own arithmetic. Without `bitmap`, the keys are searched.
+class InkBox {
+ public:
+  InkBox(const std::vector<R2vPoint>& ink, const std::vector<std::int64_t>& keys, bool bitmap)
+      : keys_(keys) {
+    for (const R2vPoint& q : ink) {
+      const std::int64_t x = std::int64_t(q.x), y = std::int64_t(q.y);
+      left_ = std::min(left_, x), right_ = std::max(right_, x);
+      top_ = std::min(top_, y), bottom_ = std::max(bottom_, y);
+    }
+    columns_ = right_ - left_ + 1;
+    if (!bitmap || ink.empty() || columns_ * (bottom_ - top_ + 1) > kMostBoxPixels) return;
+    bits_.assign(std::size_t((columns_ * (bottom_ - top_ + 1) + 63) / 64), 0);
+    for (const R2vPoint& q : ink) {
+      const std::size_t at = Index(std::int64_t(q.x), std::int64_t(q.y));
+      bits_[at / 64] |= std::uint64_t(1) << (at % 64);
+    }
+  }
+  // Whether the ink holds the pixel keyed as q.
+  bool Has(R2vPoint q) const {
+    if (bits_.empty()) return std::binary_search(keys_.begin(), keys_.end(), Key(q));
+    const std::int64_t x = std::int64_t(q.x), y = std::int64_t(q.y);
+    if (x < left_ || x > right_ || y < top_ || y > bottom_) return false;
+    const std::size_t at = Index(x, y);
+    return (bits_[at / 64] >> (at % 64) & 1) != 0;
+  }
+
+ private:
+  std::size_t Index(std::int64_t x, std::int64_t y) const {
+    return std::size_t((y - top_) * columns_ + (x - left_));
+  }
+  const std::vector<std::int64_t>& keys_;
+  std::int64_t left_ = INT64_MAX, right_ = INT64_MIN, top_ = INT64_MAX, bottom_ = INT64_MIN;
+  std::int64_t columns_ = 0;
+  std::vector<std::uint64_t> bits_;
+};
+
+// The pixels of the ink at the ends of its rows, the first and last of each: along a row,
+// (q - a).w for a fixed w grows (or falls) with the column as the computer rounds it, every step
+// of it rounding a value that grows with the column, so the extremes of the ink's extents across
+// and along any direction lie among them.
+std::vector<R2vPoint> RowEnds(const std::vector<R2vPoint>& ink) {
+  std::vector<R2vPoint> sorted = ink;
+  std::sort(sorted.begin(), sorted.end(), [](R2vPoint p, R2vPoint q) {
+    return p.y != q.y ? p.y < q.y : p.x < q.x;
+  });
+  std::vector<R2vPoint> ends;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const bool first = i == 0 || sorted[i - 1].y != sorted[i].y;
+    const bool last = i + 1 == sorted.size() || sorted[i + 1].y != sorted[i].y;
+    if (first || last) ends.push_back(sorted[i]);
+  }
+  return ends;
+}
+
+// The candidate for the ink `off` (`ends` holding its extremes in every direction, as RowEnds
+// gives them, or all of it) off the line from a along u, n towards the ink, half its pen `half`:
+// its bar, how far it stands out and whether the ink spills out of its swept pen. How much of
+// the pen the ink fills is counted apart (CountFilled), only for the candidates chosen among.
+Candidate Fit(const std::vector<R2vPoint>& off, const std::vector<R2vPoint>& ends, R2vPoint a,
               R2vPoint u, R2vPoint n, double half, R2vPoint v) {
   const R2vPoint w{-v.y, v.x};
   double low = 1e9, high = -1e9, far = -1e9;
-  for (const R2vPoint& q : off) {
+  for (const R2vPoint& q : ends) {
     const double across = Dot(q - a, w);
     low = std::min(low, across), high = std::max(high, across);
     far = std::max(far, Dot(q - a, v));
@@ -78,31 +141,40 @@ Candidate Fit(const std::vector<R2vPoint>& off, const std::vector<std::int64_t>&
   c.bar = {from, to, width};
   const double vn = Dot(v, n);
   if (vn > 0) c.standing = (reach - (half + kStray) / vn) / width;
-  // The pixel centres of the pen swept from the line's stroke to the far end.
-  const double pen = width / 2;
-  const double left = std::min(from.x, to.x) - pen, right = std::max(from.x, to.x) + pen;
-  const double top = std::min(from.y, to.y) - pen, bottom = std::max(from.y, to.y) + pen;
-  // Ink beyond the swept pen rules the candidate out whatever it fills: that is looked at first,
-  // and the pen's pixels are counted only for candidates holding all the ink. The sides hold all
-  // of it by the width's making; the far rim, read off the outermost pixel centres and half a
+  // Ink beyond the swept pen rules the candidate out whatever it fills. The sides hold all of
+  // it by the width's making; the far rim, read off the outermost pixel centres and half a
   // pixel, may fall up to half a pixel short of a round end's rim (a pixel is ink wherever its
   // centre lies inside), and the pixels on the round end's shoulders then lie just outside a pen
   // swept to the short end though they are the bar's own. The pen is swept that half pixel on.
+  const double pen = width / 2;
+  // The ends first: where ink spills, it mostly spills there.
   const R2vPoint rim = to + v * 0.5;
-  for (const R2vPoint& q : off) {
-    if (FartherThan(q, from, rim, pen)) return c;
+  for (const std::vector<R2vPoint>* pixels : {&ends, &off}) {
+    for (const R2vPoint& q : *pixels) {
+      if (FartherThan(q, from, rim, pen)) return c;
+    }
   }
   c.spills = false;
+  return c;
+}
+
+// The shares of the pixel centres of the candidate's pen, swept from the line's stroke to its
+// far end, and of its core, that `box` holds (the line from a, n towards the ink, half its pen
+// `half`).
+void CountFilled(Candidate& c, const InkBox& box, R2vPoint a, R2vPoint n, double half) {
+  const R2vPoint from = c.bar.from, to = c.bar.to;
+  const double pen = c.bar.width / 2;
+  const double left = std::min(from.x, to.x) - pen, right = std::max(from.x, to.x) + pen;
+  const double top = std::min(from.y, to.y) - pen, bottom = std::max(from.y, to.y) + pen;
   // The core is the pen a ragged pixel inside its rim: a scanner's ragged edge flips pixels of
   // the rim either way and widens the extent across by one of them.
   const double core = std::max(pen - 0.5 - kRagged, 0.5);
   long inside = 0, cells = 0, insideCore = 0, coreCells = 0;
-  auto ink = [&](R2vPoint q) { return std::binary_search(keys.begin(), keys.end(), Key(q)); };
   for (double y = std::ceil(top); y <= bottom; ++y) {
     for (double x = std::ceil(left); x <= right; ++x) {
       const R2vPoint q{x, y};
       if (Dot(q - a, n) <= half + kStray || FartherThan(q, from, to, pen - 0.5)) continue;
-      const bool black = ink(q);
+      const bool black = box.Has(q);
       ++cells;
       inside += black;
       if (FartherThan(q, from, to, core)) continue;
@@ -112,7 +184,6 @@ Candidate Fit(const std::vector<R2vPoint>& off, const std::vector<std::int64_t>&
   }
   c.inside = cells > 0 ? double(inside) / double(cells) : 0;
   c.insideCore = coreCells > 0 ? double(insideCore) / double(coreCells) : 0;
-  return c;
 }
 
 // Whether white paper lies along both sides of the bar, a pixel beyond its pen, and beyond its
@@ -174,9 +245,13 @@ R2vPrimitive r2vLineOfBar(const R2vBar& bar) {
   return line;
 }
 
-std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R2vPoint>& off,
-                                    R2vPoint a, R2vPoint u, double length, double half,
-                                    double thinnest) {
+namespace {
+
+// r2vBarOffLine; `plain` measures every candidate on every pixel of the ink, counts every
+// candidate's pen, searching the ink's sorted keys, and takes the best in the order tried.
+std::optional<R2vBar> BarOffLine(const TPicture* picture, const std::vector<R2vPoint>& off,
+                                 R2vPoint a, R2vPoint u, double length, double half,
+                                 double thinnest, bool plain) {
   if (off.empty()) return std::nullopt;
   // The side of the line the ink lies on: all of it, or it is no bar leaving the line. The bar's
   // round end may poke through the line's stroke into the next row, or, for a bar wider than
@@ -207,16 +282,36 @@ std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R
   // their swept pen: a bar's own axis. Only where no direction fills the whole pen, as when a
   // ragged edge took pixels off its rim or widened it, is the pen's core asked to be filled.
   std::vector<Candidate> fits;
+  const std::vector<R2vPoint> ends = plain ? beyond : RowEnds(beyond);
   for (double degrees = kLeastSlant; degrees <= 180 - kLeastSlant; degrees += 1) {
     const double t = degrees * std::numbers::pi / 180;
     const R2vPoint v = u * std::cos(t) + n * std::sin(t);
-    const Candidate c = Fit(beyond, keys, a, u, n, half, v);
+    const Candidate c = Fit(beyond, ends, a, u, n, half, v);
     if (!c.spills) fits.push_back(c);
   }
+  // The highest standing of those filling their pen, the first of equals in the order tried. Put
+  // highest first (equals in the order tried; standings are finite, the ink and the line lying
+  // on whole pixels and units), the first filling its pen is that one, and the pens of those
+  // after it need not be counted.
+  std::vector<std::size_t> order(fits.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  if (!plain) {
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+      return fits[i].standing > fits[j].standing;
+    });
+  }
+  const InkBox box(beyond, keys, !plain);
+  std::vector<char> counted(fits.size(), 0);
   std::optional<Candidate> best;
   for (const bool ragged : {false, true}) {
-    for (const Candidate& c : fits) {
+    for (const std::size_t k : order) {
+      Candidate& c = fits[k];
+      if (counted[k] == 0) CountFilled(c, box, a, n, half), counted[k] = 1;
       if ((ragged ? c.insideCore : c.inside) < kFilled) continue;
+      if (!plain) {
+        best = c;
+        break;
+      }
       if (!best || c.standing > best->standing) best = c;
     }
     if (best) break;
@@ -253,4 +348,19 @@ std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R
   if (!r2vInkAt(picture, bar.from.x, bar.from.y)) return std::nullopt;
   if (!StandsFree(picture, bar, a, n, half)) return std::nullopt;
   return bar;
+}
+
+}  // namespace
+
+std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R2vPoint>& off,
+                                    R2vPoint a, R2vPoint u, double length, double half,
+                                    double thinnest) {
+  return BarOffLine(picture, off, a, u, length, half, thinnest, false);
+}
+
+std::optional<R2vBar> r2vBarOffLineCountingEvery(const TPicture* picture,
+                                                 const std::vector<R2vPoint>& off, R2vPoint a,
+                                                 R2vPoint u, double length, double half,
+                                                 double thinnest) {
+  return BarOffLine(picture, off, a, u, length, half, thinnest, true);
 }

@@ -39,3 +39,11 @@ R2vPrimitive r2vLineOfBar(const R2vBar& bar);
 std::optional<R2vBar> r2vBarOffLine(const TPicture* picture, const std::vector<R2vPoint>& off,
                                     R2vPoint a, R2vPoint u, double length, double half,
                                     double thinnest = kR2vThinnestBar);
+
+// The same choice made the plain way, for checking: every direction measured on every pixel of
+// the ink and its pen counted, the ink looked up in a sorted list, the best taken in the order
+// the directions are tried.
+std::optional<R2vBar> r2vBarOffLineCountingEvery(const TPicture* picture,
+                                                 const std::vector<R2vPoint>& off, R2vPoint a,
+                                                 R2vPoint u, double length, double half,
+                                                 double thinnest = kR2vThinnestBar);

@@ -11,6 +11,7 @@
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/r2v_point.h"
 #include "raster/r2vtool/r2v_unit.h"
+#include "raster/r2vtool/runs_across_line.h"
 #include "raster/r2vtool/short_bars.h"
 
 namespace {
@@ -166,9 +167,11 @@ void InkOffLine(const TPicture* picture, const Segment& line, const std::vector<
       return;
     }
     found.push_back(q);
+    // A neighbour followed already is not read again (most are: each pixel has eight).
     for (double dy = -1; dy <= 1; ++dy) {
       for (double dx = -1; dx <= 1; ++dx) {
         const R2vPoint r{q.x + dx, q.y + dy};
+        if (!r2vInsidePicture(picture, r.x, r.y) || seen.Has(r)) continue;
         if (off(r) && seen.Insert(r)) stack.push_back(r);
       }
     }
@@ -263,26 +266,13 @@ class WholeTally {
 // its width places the stroke. The record as it is where the axis lies on no ink.
 Segment StrokeOfInk(const TPicture* picture, const Segment& line) {
   const R2vPoint n{-line.u.y, line.u.x};
-  const double most = 2 * line.half + kStray;
   // Twice the middle and the width, whole numbers of pixels both.
   WholeTally middles, widths;
-  // The pixel nearest the point, read at once: its whole coordinates lie inside the picture
-  // exactly where they lie in 0 .. columns - 1 and 0 .. rows - 1.
-  const double columns = picture->columns, rows = picture->rows;
-  auto black = [&](R2vPoint c, double s) {
-    const R2vPoint q = c + n * s;
-    const double x = r2vRoundHalfAway(q.x), y = r2vRoundHalfAway(q.y);
-    return x >= 0 && y >= 0 && x < columns && y < rows &&
-           r2vInkAtPixel(picture, std::uint32_t(x), std::uint32_t(y));
-  };
-  for (double t = 0; t <= line.length; ++t) {
-    const R2vPoint c = line.a + line.u * t;
-    if (!black(c, 0)) continue;
-    double low = 0, high = 0;
-    while (low > -most && black(c, low - 1)) --low;
-    while (high < most && black(c, high + 1)) ++high;
-    middles.Add(std::int64_t(low + high));
-    widths.Add(std::int64_t(high - low + 1));
+  std::vector<R2vRunAcross> runs;
+  r2vRunsAcrossLine(picture, line.a, line.u, line.length, 2 * line.half + kStray, runs);
+  for (const R2vRunAcross& run : runs) {
+    middles.Add(std::int64_t(run.low + run.high));
+    widths.Add(std::int64_t(run.high - run.low + 1));
   }
   if (middles.Empty()) return line;
   const double shift = double(middles.Median()) / 2, half = double(widths.Median()) / 2;
@@ -367,6 +357,7 @@ void AddLostStems(std::vector<R2vPrimitive>& primitives,
   places.Cover(picture->columns, picture->rows);
   for (std::size_t i = 0; i < primitives.size(); ++i) places.Add(primitives, int(i));
   std::vector<R2vPoint> seed(1), ink, stack;
+  std::vector<char> inkBeside;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (!segments[i]) continue;
     const Segment line = StrokeOfInk(picture, *segments[i]);
@@ -376,12 +367,13 @@ void AddLostStems(std::vector<R2vPrimitive>& primitives,
     const double least = r2vPixelsOfInches(picture, kLeastStemInches);
     looked.Clear();
     for (const double side : {1.0, -1.0}) {
+      r2vInkBesideLine(picture, line.a, line.u, line.length, side * beyond, inkBeside);
+      std::size_t step = 0;
       for (double t = 0; t <= line.length; ++t) {
+        if (inkBeside[step++] == 0) continue;
         const R2vPoint at = line.a + line.u * t + n * (side * beyond);
         const R2vPoint q{r2vRoundHalfAway(at.x), r2vRoundHalfAway(at.y)};
-        if (!r2vInkAt(picture, q.x, q.y) || looked.Has(q) ||
-            TakenByOther(primitives, places, q, int(i)))
-          continue;
+        if (looked.Has(q) || TakenByOther(primitives, places, q, int(i))) continue;
         // Ink is followed once, from the first pixel beside the line that meets it, and no
         // farther than twice the reach from there (beyond which no foot's reach holds it); a stem
         // short enough to be lost lies within reach of the foot nearest its middle.

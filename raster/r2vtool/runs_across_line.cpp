@@ -1,0 +1,113 @@
+#include "raster/r2vtool/runs_across_line.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "raster/r2vtool/ink_at.h"
+
+namespace {
+
+// The farthest a run is read across a level or upright line, pixels, with its readings across
+// laid out beforehand: a wider record (a filled shape traced as a line) is read the plain way.
+constexpr double kMostLaidOut = 256;
+
+// The run through the pixel `black(0)` says is ink, `black(s)` saying it of step s across.
+template <typename Black>
+R2vRunAcross RunThrough(double most, Black black) {
+  int low = 0, high = 0;
+  while (low > -most && black(low - 1)) --low;
+  while (high < most && black(high + 1)) ++high;
+  return {low, high};
+}
+
+// The whole coordinate nearest v (halves away from zero) where it lies in 0 .. count - 1, and -1
+// where it lies outside, as r2vInkAt places a pixel.
+std::int64_t WholeInside(double v, std::uint32_t count) {
+  return v > -0.5 && v < double(count) - 0.5 ? std::int64_t(r2vNearestWhole(v)) : -1;
+}
+
+}  // namespace
+
+void r2vRunsAcrossSlantedLine(const TPicture* picture, R2vPoint a, R2vPoint u, double length,
+                              double most, std::vector<R2vRunAcross>& runs) {
+  const R2vPoint n{-u.y, u.x};
+  runs.clear();
+  for (double t = 0; t <= length; ++t) {
+    const R2vPoint c = a + u * t;
+    auto black = [&](double s) {
+      const R2vPoint q = c + n * s;
+      return r2vInkAt(picture, q.x, q.y);
+    };
+    if (black(0)) runs.push_back(RunThrough(most, black));
+  }
+}
+
+// A level or upright line (one of u's coordinates a zero) holds one coordinate of a + u t fixed
+// along it, and n s adds a zero to the other: the pixel nearest a + u t + n s lies on the whole
+// coordinate across nearest a + n s, for every t, and on the one along nearest a + u t, for
+// every s. Both are rounded once, not once a pixel, and a row's tiles are looked up once.
+void r2vRunsAcrossLine(const TPicture* picture, R2vPoint a, R2vPoint u, double length,
+                       double most, std::vector<R2vRunAcross>& runs) {
+  const bool upright = u.x == 0, level = u.y == 0;
+  if (!(upright || level) || !(most < kMostLaidOut)) {
+    r2vRunsAcrossSlantedLine(picture, a, u, length, most, runs);
+    return;
+  }
+  const R2vPoint n{-u.y, u.x};
+  // Steps across from -reach to reach cover every one RunThrough asks for.
+  const int reach = int(std::ceil(most)) + 1;
+  const std::uint32_t acrossCount = upright ? picture->columns : picture->rows;
+  const std::uint32_t alongCount = upright ? picture->rows : picture->columns;
+  std::vector<std::int64_t> across(std::size_t(2 * reach + 1));
+  for (int s = -reach; s <= reach; ++s) {
+    const R2vPoint q = a + n * double(s);
+    across[std::size_t(s + reach)] = WholeInside(upright ? q.x : q.y, acrossCount);
+  }
+  const std::int64_t* acrossAt = across.data() + reach;
+  runs.clear();
+  for (double t = 0; t <= length; ++t) {
+    const R2vPoint c = a + u * t;
+    const std::int64_t along = WholeInside(upright ? c.y : c.x, alongCount);
+    if (along < 0) continue;
+    const auto fixed = std::uint32_t(along);
+    if (upright) {
+      const TileSlot* slots = picture->rowDirectory[fixed / kTileSide];
+      auto black = [&](int s) {
+        const std::int64_t x = acrossAt[s];
+        return x >= 0 && r2vInkInSlot(slots[std::uint32_t(x) / kTileSide], std::uint32_t(x), fixed);
+      };
+      if (black(0)) runs.push_back(RunThrough(most, black));
+    } else {
+      auto black = [&](int s) {
+        const std::int64_t y = acrossAt[s];
+        return y >= 0 && r2vInkAtPixel(picture, fixed, std::uint32_t(y));
+      };
+      if (black(0)) runs.push_back(RunThrough(most, black));
+    }
+  }
+}
+
+void r2vInkBesideLine(const TPicture* picture, R2vPoint a, R2vPoint u, double length,
+                      double offset, std::vector<char>& ink) {
+  const R2vPoint n{-u.y, u.x};
+  const bool upright = u.x == 0, level = u.y == 0;
+  ink.clear();
+  if (!(upright || level)) {
+    for (double t = 0; t <= length; ++t) {
+      const R2vPoint q = a + u * t + n * offset;
+      ink.push_back(r2vInkAt(picture, q.x, q.y));
+    }
+    return;
+  }
+  // As across a level or upright line above: the coordinate across is the same at every step.
+  const R2vPoint beside = a + n * offset;
+  const std::int64_t across = upright ? WholeInside(beside.x, picture->columns)
+                                      : WholeInside(beside.y, picture->rows);
+  for (double t = 0; t <= length; ++t) {
+    const R2vPoint c = a + u * t;
+    const std::int64_t along = upright ? WholeInside(c.y, picture->rows) : WholeInside(c.x, picture->columns);
+    ink.push_back(across >= 0 && along >= 0 &&
+                  (upright ? r2vInkAtPixel(picture, std::uint32_t(across), std::uint32_t(along))
+                           : r2vInkAtPixel(picture, std::uint32_t(along), std::uint32_t(across))));
+  }
+}

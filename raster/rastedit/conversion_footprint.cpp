@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -600,11 +601,12 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
 // Elsewhere such ink is a ragged edge pixel beyond a notch, or a speck. Ink of the band beyond
 // the edge joins `beyond` (see kEdgeReach), as does a pixel whose centre lies farther than
 // kStandsFor beyond the pen (within(x, y, limit) answers whether a point lies within `limit` of
-// the centre-line). With `drawRepeats` a ray taking what the ray before it took draws it again.
+// the centre-line). `straight`: every sample has the same direction. With `drawRepeats` every
+// ray is walked point by point and a ray taking what the ray before it took draws it again.
 template <typename At, typename Within>
 bool StrokeInk(TPicture* selection, TPicture* footprint,
                std::vector<std::pair<std::int64_t, std::int64_t>>& beyond, bool drawRepeats,
-               double length, double halfWidth, At at, Within within) {
+               double length, double halfWidth, bool straight, At at, Within within) {
   const auto far = [&](const PixelXY& p) {
     return !within(double(p.x), double(p.y), halfWidth + kStandsFor);
   };
@@ -635,10 +637,22 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   // far is its own, and the footprint only gains pixels), so only a ray taking other pixels
   // draws them.
   std::vector<PixelXY> lastInk[2], lastOutside[2];
+  // Along a level or an upright line a sample's rays are those of the sample before it where
+  // both run along the same column or row (see footprint_rays::SharedRays): with the same
+  // stroke close beside or not, they take what the rays before them took.
+  std::optional<footprint_rays::SharedRays> shared;
+  const Sample start = at(0);
+  if (straight && !drawRepeats && (start.ux == 0 || start.uy == 0))
+    shared.emplace(start, across.reach, 0.5, start.uy == 0);
+  std::vector<char> repeats(slots, 0);
+  bool lastNear[2] = {false, false};
   auto put = [&](int i) {
     for (const int k : {0, 1}) {
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
       const bool near = closeBeside(k, i);
+      const bool repeat = repeats[std::size_t(i) % slots] && near == lastNear[k];
+      lastNear[k] = near;
+      if (repeat) continue;
       ink.clear();
       outside.clear();
       // Beside a close stroke the band ends at the margin, short of the edge, and leaves nothing
@@ -659,6 +673,7 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   footprint_rays::InkWindow window;
   const auto inWindow = [&window](PixelXY pixel) { return window.Black(pixel); };
   std::vector<Sample> stretch;
+  std::int64_t lastAlong = 0;
   for (int i = 0; i <= steps; ++i) {
     if (i % kWindowSamples == 0) {
       stretch.clear();
@@ -674,8 +689,16 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
     // Ink across white beyond the margin and the half pixel the samples' rounding may step
     // over is no ink the footprint would take: the look ends at white paper there.
     const std::size_t slot = 2 * (std::size_t(i) % slots);
-    footprint_rays::LookBothSides(inWindow, s, across.reach, 0.5, across.margin + 0.5,
-                                  rays[slot], rays[slot + 1]);
+    const double whiteEnds = across.margin + 0.5;
+    if (shared) {
+      const std::int64_t along = shared->Along(s);
+      repeats[std::size_t(i) % slots] = i > 0 && along == lastAlong;
+      lastAlong = along;
+      shared->Look(inWindow, s, whiteEnds, rays[slot], rays[slot + 1]);
+    } else {
+      footprint_rays::LookBothSides(inWindow, s, across.reach, 0.5, whiteEnds, rays[slot],
+                                    rays[slot + 1]);
+    }
     for (const std::size_t k : {0u, 1u}) {
       besideBefore[2 * std::size_t(i + 1) + k] =
           besideBefore[2 * std::size_t(i) + k] + int(InkAcrossWhite(rays[slot + k], halfWidth));
@@ -1150,7 +1173,7 @@ void ConversionFootprint::Draw(int kind, const void* data) {
           StraysOffInk(selection_, length, lineAt))
         break;
       drawn = StrokeInk(selection_, picture_, beyond_, drawRepeatedRays_, length, HalfWidth(w[4]),
-                        lineAt, SegmentWithin(x0, y0, x1, y1));
+                        true, lineAt, SegmentWithin(x0, y0, x1, y1));
       // Where recognition puts a side of a wave's crest on its stroke, that side is the other
       // arm of the wedge for a side whose stroke strays off its line (see TakeArmsMeetingSides).
       if (drawn) sides_.push_back(Arm{x0, y0, x1, y1, HalfWidth(w[4]), true, {}});
@@ -1166,14 +1189,14 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       const bool blob = !(r > HalfWidth(w[7]) + 1);
       if (!blob && sweep > 0) {
         drawn = StrokeInk(selection_, picture_, beyond_, drawRepeatedRays_, r * sweep,
-                          HalfWidth(w[7]), arcAt, withinArc);
+                          HalfWidth(w[7]), false, arcAt, withinArc);
         break;
       }
       // A blob's whole round is its body.
       drawn = ArcBody(picture_, arc, w[7]) != 0;
       if (drawn && sweep > 0)
         drawn = StrokeInk(selection_, picture_, beyond_, drawRepeatedRays_, r * sweep,
-                          HalfWidth(w[7]), arcAt, withinArc);
+                          HalfWidth(w[7]), false, arcAt, withinArc);
       break;
     }
     case 3: {

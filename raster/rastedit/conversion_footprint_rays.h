@@ -253,4 +253,49 @@ void LookBothSides(const Black& black, const Sample& s, double limit, double ste
   right.Finish(rightNext);
 }
 
+// The rays of the samples along a level or an upright line. Every sample of a level line lies
+// on the line's one row position and every ray's offsets from its sample are the same, so each
+// sample's rays meet the same rows at the same distances as any other's, in the column of the
+// sample's own position (an upright line's: the same columns, in the sample's row), exactly as
+// LookBothSides rounds them. They are walked once; a sample's rays only read their pixels.
+class SharedRays {
+ public:
+  // The rays of `s` as LookBothSides walks them up to `limit` pixels in steps of `step` where
+  // every pixel is black. `level`: the line runs along a row (its direction's uy is 0), else
+  // along a column (ux is 0).
+  SharedRays(const Sample& s, double limit, double step, bool level) : level_(level) {
+    LookBothSides([](PixelXY) { return true; }, s, limit, step, limit, left_, right_);
+  }
+  // The column (level) or the row (upright) that the sample's rays run along.
+  std::int64_t Along(const Sample& s) const { return RoundToPixel(level_ ? s.x : s.y); }
+  // The sample's two rays, as LookBothSides walks them over `black` with the look ending at the
+  // first white pixel beyond `whiteEnds` pixels.
+  template <typename Black>
+  void Look(const Black& black, const Sample& s, double whiteEnds, Ray& left, Ray& right) const {
+    const std::int64_t along = Along(s);
+    Walk(black, left_, along, whiteEnds, left);
+    Walk(black, right_, along, whiteEnds, right);
+  }
+
+ private:
+  // A ray ended at a pixel met first beyond `whiteEnds` that is white ran on no farther: that
+  // pixel was met at its first distance only.
+  template <typename Black>
+  void Walk(const Black& black, const Ray& shape, std::int64_t along, double whiteEnds,
+            Ray& met) const {
+    RayPixel* next = met.Start(shape.size());
+    for (const RayPixel& p : shape) {
+      const PixelXY pixel = level_ ? PixelXY{along, p.pixel.y} : PixelXY{p.pixel.x, along};
+      const bool ink = black(pixel);
+      const bool on = ink || !(p.first > whiteEnds);
+      *next++ = {p.first, on ? p.last : p.first, pixel, ink};
+      if (!on) break;
+    }
+    met.Finish(next);
+  }
+
+  bool level_;
+  Ray left_, right_;
+};
+
 }  // namespace footprint_rays

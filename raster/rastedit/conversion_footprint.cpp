@@ -1,6 +1,7 @@
 #include "raster/rastedit/conversion_footprint.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -447,6 +448,36 @@ bool PutPixels(TPicture* footprint, const std::vector<PixelXY>& pixels, Far far,
   return true;
 }
 
+// Draws the marked pixels the footprint lacks a word at a time, as PutPixels draws them one by
+// one: but for those `far` from the stroke, which join `beyond`. Pixels off the picture are left
+// out: PutPixels draws none there, and no entity's body lies over those it keeps.
+template <typename Far>
+bool PutMarks(TPicture* footprint, const footprint_rays::PixelMarks& marks, Far far,
+              std::vector<std::pair<std::int64_t, std::int64_t>>& beyond) {
+  const std::int64_t columns = footprint->columns, rows = footprint->rows;
+  bool done = true;
+  marks.ForEachWord([&](std::int64_t y, std::int64_t tile, std::uint32_t word) {
+    if (!done || y < 0 || y >= rows || tile < 0 || tile * kTileSide >= columns) return;
+    // The last tile's columns beyond the picture.
+    const std::uint32_t within = (tile + 1) * kTileSide <= columns
+                                     ? ~0u
+                                     : ~FromColumnMaskTable[std::size_t(columns % kTileSide)];
+    TileSlot* slot = &footprint->rowDirectory[y / kTileSide][tile];
+    const std::uint32_t wordInTile = std::uint32_t(y % kTileSide);
+    std::uint32_t fresh = word & within & ~SlotRowWord(*slot, wordInTile), drawn = 0;
+    for (; fresh != 0; fresh &= fresh - 1) {
+      const int bit = std::countr_zero(fresh);
+      const std::int64_t x = tile * kTileSide + footprint_rays::PixelMarks::ColumnOfBit(bit);
+      if (far(PixelXY{x, y}))
+        beyond.emplace_back(x, y);
+      else
+        drawn |= 1u << bit;
+    }
+    if (drawn != 0 && ChangeSlotWord(footprint, slot, wordInTile, drawn, true) == 0) done = false;
+  });
+  return done;
+}
+
 // Keeps the band's pixels beyond the edge for the end of the conversion, when the entities'
 // bodies over them are known (see TakeEdgesUnderBodies); those the footprint holds already are
 // passed over.
@@ -639,13 +670,24 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   std::vector<PixelXY> lastInk[2], lastOutside[2];
   // Along a level or an upright line a sample's rays are those of the sample before it where
   // both run along the same column or row (see footprint_rays::SharedRays): with the same
-  // stroke close beside or not, they take what the rays before them took.
+  // stroke close beside or not, they take what the rays before them took, and are passed over.
   std::optional<footprint_rays::SharedRays> shared;
   const Sample start = at(0);
   if (straight && !drawRepeats && (start.ux == 0 || start.uy == 0))
     shared.emplace(start, across.reach, 0.5, start.uy == 0);
   std::vector<char> repeats(slots, 0);
   bool lastNear[2] = {false, false};
+  // What the rays of the last two stretches of kWindowSamples samples took, and kept beyond the
+  // edge, marked as they come and drawn (or kept) a word at a time once every ray of the stretch
+  // is read: which ray offers a pixel first is no matter, as the footprint only gains pixels
+  // and whether a pixel is far is its own. With `drawRepeats` each ray's are drawn at once.
+  footprint_rays::PixelMarks inkMarks[2], outsideMarks[2];
+  const auto everyPixel = [](const PixelXY&) { return true; };
+  auto drawMarks = [&](int stretch) {
+    const std::size_t marks = std::size_t(stretch % 2);
+    return PutMarks(footprint, inkMarks[marks], far, beyond) &&
+           PutMarks(footprint, outsideMarks[marks], everyPixel, beyond);
+  };
   auto put = [&](int i) {
     for (const int k : {0, 1}) {
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
@@ -658,12 +700,18 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       // Beside a close stroke the band ends at the margin, short of the edge, and leaves nothing
       // beyond it.
       RayInk(rays[slot], near ? closeBy : across, near, ink, outside);
-      if (drawRepeats || ink != lastInk[k]) {
+      const std::size_t marks = std::size_t(i / kWindowSamples % 2);
+      if (drawRepeats) {
         if (!PutPixels(footprint, ink, far, beyond)) return false;
+        KeepBeyond(footprint, outside, beyond);
+        continue;
+      }
+      if (ink != lastInk[k]) {
+        for (const PixelXY& pixel : ink) inkMarks[marks].Mark(pixel);
         std::swap(ink, lastInk[k]);
       }
-      if (drawRepeats || outside != lastOutside[k]) {
-        KeepBeyond(footprint, outside, beyond);
+      if (outside != lastOutside[k]) {
+        for (const PixelXY& pixel : outside) outsideMarks[marks].Mark(pixel);
         std::swap(outside, lastOutside[k]);
       }
     }
@@ -684,6 +732,11 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       }
       const footprint_rays::PixelBox box = reach.Box();
       window.Read(selection, box.left, box.top, box.right, box.bottom);
+      // The stretch two before has been read to its last ray.
+      const int read = i / kWindowSamples;
+      if (read >= 2 && !drawMarks(read - 2)) return false;
+      inkMarks[read % 2].Reset(box);
+      outsideMarks[read % 2].Reset(box);
     }
     const Sample& s = stretch[std::size_t(i % kWindowSamples)];
     // Ink across white beyond the margin and the half pixel the samples' rounding may step
@@ -700,13 +753,21 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
                                     rays[slot + 1]);
     }
     for (const std::size_t k : {0u, 1u}) {
-      besideBefore[2 * std::size_t(i + 1) + k] =
-          besideBefore[2 * std::size_t(i) + k] + int(InkAcrossWhite(rays[slot + k], halfWidth));
+      // A ray passed over met ink across white as the ray before it did, or not.
+      const std::size_t counted = 2 * std::size_t(i) + k;
+      besideBefore[counted + 2] =
+          besideBefore[counted] +
+          (repeats[std::size_t(i) % slots] ? besideBefore[counted] - besideBefore[counted - 2]
+                             : int(InkAcrossWhite(rays[slot + k], halfWidth)));
     }
     if (i >= half && !put(i - half)) return false;
   }
   for (int i = std::max(0, steps - half + 1); i <= steps; ++i) {
     if (!put(i)) return false;
+  }
+  for (int read = std::max(0, steps / kWindowSamples - 1); read <= steps / kWindowSamples;
+       ++read) {
+    if (!drawMarks(read)) return false;
   }
   for (const int i : {0, steps}) {
     const Sample s = at(length * i / steps);

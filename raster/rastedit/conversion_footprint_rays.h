@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -81,6 +82,40 @@ class InkWindow {
 // A box of pixels, its edge columns and rows included.
 struct PixelBox {
   std::int64_t left, top, right, bottom;
+};
+
+// Pixels of a box marked one by one, kept a tile's row word at a time in the picture's own bit
+// order, so that they are set in a picture, or read against it, a word at a time.
+class PixelMarks {
+ public:
+  // Empties the marks and makes them cover the box.
+  void Reset(const PixelBox& box);
+  void Mark(PixelXY pixel) {
+    assert(pixel.x >= box_.left && pixel.x <= box_.right && pixel.y >= box_.top &&
+           pixel.y <= box_.bottom);
+    const std::int64_t tile = (pixel.x >> 5) - firstTile_;
+    words_[std::size_t((pixel.y - box_.top) * stride_ + tile)] |=
+        PixelMaskTable[std::size_t(pixel.x & 31)];
+  }
+  // Calls visit(row, tile column, word) for every word that holds a mark, row by row.
+  template <typename Visit>
+  void ForEachWord(Visit visit) const {
+    for (std::int64_t row = 0; row <= box_.bottom - box_.top; ++row) {
+      const std::uint32_t* words = words_.data() + row * stride_;
+      for (std::int64_t tile = 0; tile < stride_; ++tile) {
+        if (words[tile] != 0) visit(box_.top + row, firstTile_ + tile, words[tile]);
+      }
+    }
+  }
+  // The column within its tile of each pixel a word's single bit stands for (the bit counted
+  // from the lowest).
+  static std::int64_t ColumnOfBit(int bit) { return kColumnOfBit[std::size_t(bit)]; }
+
+ private:
+  static const std::array<std::int64_t, 32> kColumnOfBit;
+  PixelBox box_{0, 0, -1, -1};
+  std::int64_t firstTile_ = 0, stride_ = 0;
+  std::vector<std::uint32_t> words_;
 };
 
 // The box of pixels that rays of up to `limit` pixels across samples, either side, meet, grown

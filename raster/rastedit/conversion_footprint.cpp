@@ -53,6 +53,13 @@ constexpr double kEdgeReach = 1.0;
 // met within the edge may lie farther out than that: such a pixel is taken only under some
 // entity's body.
 constexpr double kStandsFor = 1.5;
+// A ray's point lies on the centre-line's sample's normal, and a pixel the ray meets at a
+// distance has its centre within half a pixel along each axis of that point: no farther than the
+// distance and kPixelOffPoint from the centre-line. A pixel first met within kStandsFor beyond
+// the pen less that and kPositionSlack (far more than the floating point of the positions, and
+// of the measures of the distance, may add) is no pixel far from the stroke.
+constexpr double kPixelOffPoint = std::numbers::sqrt2 / 2;
+constexpr double kPositionSlack = 1.0 / 64;
 // A centre-line runs between two strokes when, over some stretch of kBetweenWindow pixels, more
 // than kBetweenShare of its samples lie on white paper with ink on both sides. Along a ragged
 // stroke such samples come one or two together (a hole in a thin stroke beside a speck); a line
@@ -366,10 +373,13 @@ void Look(const TPicture* selection, const Sample& s, double side, double limit,
 // margin). Unless `connected`, also black within the margin across white from the pen: a ragged
 // edge pixels beyond a notch. With `connected` black across white paper is another stroke's,
 // however near. Of the ink running on, what lies beyond the edge goes to `beyond`.
+// `near` counts the pixels taken that the ray first met within `nearWithin` pixels: they come
+// first, as the ray meets its pixels outwards.
 void RayInk(const footprint_rays::Ray& met, const RayReach& r, bool connected,
-            std::vector<PixelXY>& taken, std::vector<PixelXY>& beyond) {
+            std::vector<PixelXY>& taken, std::vector<PixelXY>& beyond,
+            double nearWithin = -1, std::size_t* near = nullptr) {
   const std::size_t first = taken.size();
-  std::size_t withinMargin = first, withinEdge = first;
+  std::size_t withinMargin = first, withinEdge = first, withinNear = first;
   bool run = false, ended = false;
   for (const RayPixel& p : met) {
     if (p.first > r.reach) break;
@@ -389,13 +399,15 @@ void RayInk(const footprint_rays::Ray& met, const RayReach& r, bool connected,
     if (run || (margin && !connected)) taken.push_back(p.pixel);
     if (margin) withinMargin = taken.size();
     if (p.first <= r.edge) withinEdge = taken.size();
+    if (p.first <= nearWithin) withinNear = taken.size();
   }
   if (!ended) {
     taken.erase(taken.begin() + std::ptrdiff_t(withinMargin), taken.end());
-    return;
+  } else {
+    beyond.insert(beyond.end(), taken.begin() + std::ptrdiff_t(withinEdge), taken.end());
+    taken.erase(taken.begin() + std::ptrdiff_t(withinEdge), taken.end());
   }
-  beyond.insert(beyond.end(), taken.begin() + std::ptrdiff_t(withinEdge), taken.end());
-  taken.erase(taken.begin() + std::ptrdiff_t(withinEdge), taken.end());
+  if (near != nullptr) *near = std::min(withinNear, taken.size()) - first;
 }
 
 // Whether a ray (see Look) met black with white paper between it and the pen or the ink the ray
@@ -449,11 +461,12 @@ bool PutPixels(TPicture* footprint, const std::vector<PixelXY>& pixels, Far far,
 }
 
 // Draws the marked pixels the footprint lacks a word at a time, as PutPixels draws them one by
-// one: but for those `far` from the stroke, which join `beyond`. Pixels off the picture are left
-// out: PutPixels draws none there, and no entity's body lies over those it keeps.
+// one: but for those `far` from the stroke, which join `beyond` (with `nearAll` none is far).
+// Pixels off the picture are left out: PutPixels draws none there, and no entity's body lies
+// over those it keeps.
 template <typename Far>
 bool PutMarks(TPicture* footprint, const footprint_rays::PixelMarks& marks, Far far,
-              std::vector<std::pair<std::int64_t, std::int64_t>>& beyond) {
+              std::vector<std::pair<std::int64_t, std::int64_t>>& beyond, bool nearAll = false) {
   const std::int64_t columns = footprint->columns, rows = footprint->rows;
   bool done = true;
   marks.ForEachWord([&](std::int64_t y, std::int64_t tile, std::uint32_t word) {
@@ -465,6 +478,7 @@ bool PutMarks(TPicture* footprint, const footprint_rays::PixelMarks& marks, Far 
     TileSlot* slot = &footprint->rowDirectory[y / kTileSide][tile];
     const std::uint32_t wordInTile = std::uint32_t(y % kTileSide);
     std::uint32_t fresh = word & within & ~SlotRowWord(*slot, wordInTile), drawn = 0;
+    if (nearAll) std::swap(fresh, drawn);
     for (; fresh != 0; fresh &= fresh - 1) {
       const int bit = std::countr_zero(fresh);
       const std::int64_t x = tile * kTileSide + footprint_rays::PixelMarks::ColumnOfBit(bit);
@@ -681,11 +695,15 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   // edge, marked as they come and drawn (or kept) a word at a time once every ray of the stretch
   // is read: which ray offers a pixel first is no matter, as the footprint only gains pixels
   // and whether a pixel is far is its own. With `drawRepeats` each ray's are drawn at once.
-  footprint_rays::PixelMarks inkMarks[2], outsideMarks[2];
+  // Pixels the rays first met within nearWithin are not far (see kPixelOffPoint): they are
+  // drawn without asking.
+  footprint_rays::PixelMarks nearMarks[2], inkMarks[2], outsideMarks[2];
+  const double nearWithin = halfWidth + kStandsFor - kPixelOffPoint - kPositionSlack;
   const auto everyPixel = [](const PixelXY&) { return true; };
   auto drawMarks = [&](int stretch) {
     const std::size_t marks = std::size_t(stretch % 2);
-    return PutMarks(footprint, inkMarks[marks], far, beyond) &&
+    return PutMarks(footprint, nearMarks[marks], far, beyond, true) &&
+           PutMarks(footprint, inkMarks[marks], far, beyond) &&
            PutMarks(footprint, outsideMarks[marks], everyPixel, beyond);
   };
   auto put = [&](int i) {
@@ -699,7 +717,8 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       outside.clear();
       // Beside a close stroke the band ends at the margin, short of the edge, and leaves nothing
       // beyond it.
-      RayInk(rays[slot], near ? closeBy : across, near, ink, outside);
+      std::size_t nearCount = 0;
+      RayInk(rays[slot], near ? closeBy : across, near, ink, outside, nearWithin, &nearCount);
       const std::size_t marks = std::size_t(i / kWindowSamples % 2);
       if (drawRepeats) {
         if (!PutPixels(footprint, ink, far, beyond)) return false;
@@ -707,7 +726,8 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
         continue;
       }
       if (ink != lastInk[k]) {
-        for (const PixelXY& pixel : ink) inkMarks[marks].Mark(pixel);
+        for (std::size_t j = 0; j < ink.size(); ++j)
+          (j < nearCount ? nearMarks : inkMarks)[marks].Mark(ink[j]);
         std::swap(ink, lastInk[k]);
       }
       if (outside != lastOutside[k]) {
@@ -735,6 +755,7 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       // The stretch two before has been read to its last ray.
       const int read = i / kWindowSamples;
       if (read >= 2 && !drawMarks(read - 2)) return false;
+      nearMarks[read % 2].Reset(box);
       inkMarks[read % 2].Reset(box);
       outsideMarks[read % 2].Reset(box);
     }

@@ -1,12 +1,14 @@
 #include "raster/rastedit/conversion_footprint.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,13 @@ constexpr double kEdgeReach = 1.0;
 // met within the edge may lie farther out than that: such a pixel is taken only under some
 // entity's body.
 constexpr double kStandsFor = 1.5;
+// A ray's point lies on the centre-line's sample's normal, and a pixel the ray meets at a
+// distance has its centre within half a pixel along each axis of that point: no farther than the
+// distance and kPixelOffPoint from the centre-line. A pixel first met within kStandsFor beyond
+// the pen less that and kPositionSlack (far more than the floating point of the positions, and
+// of the measures of the distance, may add) is no pixel far from the stroke.
+constexpr double kPixelOffPoint = std::numbers::sqrt2 / 2;
+constexpr double kPositionSlack = 1.0 / 64;
 // A centre-line runs between two strokes when, over some stretch of kBetweenWindow pixels, more
 // than kBetweenShare of its samples lie on white paper with ink on both sides. Along a ragged
 // stroke such samples come one or two together (a hole in a thin stroke beside a speck); a line
@@ -368,10 +377,13 @@ void Look(const TPicture* selection, const Sample& s, double side, double limit,
 // margin). Unless `connected`, also black within the margin across white from the pen: a ragged
 // edge pixels beyond a notch. With `connected` black across white paper is another stroke's,
 // however near. Of the ink running on, what lies beyond the edge goes to `beyond`.
+// `near` counts the pixels taken that the ray first met within `nearWithin` pixels: they come
+// first, as the ray meets its pixels outwards.
 void RayInk(const footprint_rays::Ray& met, const RayReach& r, bool connected,
-            std::vector<PixelXY>& taken, std::vector<PixelXY>& beyond) {
+            std::vector<PixelXY>& taken, std::vector<PixelXY>& beyond,
+            double nearWithin = -1, std::size_t* near = nullptr) {
   const std::size_t first = taken.size();
-  std::size_t withinMargin = first, withinEdge = first;
+  std::size_t withinMargin = first, withinEdge = first, withinNear = first;
   bool run = false, ended = false;
   for (const RayPixel& p : met) {
     if (p.first > r.reach) break;
@@ -391,13 +403,15 @@ void RayInk(const footprint_rays::Ray& met, const RayReach& r, bool connected,
     if (run || (margin && !connected)) taken.push_back(p.pixel);
     if (margin) withinMargin = taken.size();
     if (p.first <= r.edge) withinEdge = taken.size();
+    if (p.first <= nearWithin) withinNear = taken.size();
   }
   if (!ended) {
     taken.erase(taken.begin() + std::ptrdiff_t(withinMargin), taken.end());
-    return;
+  } else {
+    beyond.insert(beyond.end(), taken.begin() + std::ptrdiff_t(withinEdge), taken.end());
+    taken.erase(taken.begin() + std::ptrdiff_t(withinEdge), taken.end());
   }
-  beyond.insert(beyond.end(), taken.begin() + std::ptrdiff_t(withinEdge), taken.end());
-  taken.erase(taken.begin() + std::ptrdiff_t(withinEdge), taken.end());
+  if (near != nullptr) *near = std::min(withinNear, taken.size()) - first;
 }
 
 // Whether a ray (see Look) met black with white paper between it and the pen or the ink the ray
@@ -448,6 +462,38 @@ bool PutPixels(TPicture* footprint, const std::vector<PixelXY>& pixels, Far far,
     if (ChangeSlotWord(footprint, slot, word, mask, true) == 0) return false;
   }
   return true;
+}
+
+// Draws the marked pixels the footprint lacks a word at a time, as PutPixels draws them one by
+// one: but for those `far` from the stroke, which join `beyond` (with `nearAll` none is far).
+// Pixels off the picture are left out: PutPixels draws none there, and no entity's body lies
+// over those it keeps.
+template <typename Far>
+bool PutMarks(TPicture* footprint, const footprint_rays::PixelMarks& marks, Far far,
+              std::vector<std::pair<std::int64_t, std::int64_t>>& beyond, bool nearAll = false) {
+  const std::int64_t columns = footprint->columns, rows = footprint->rows;
+  bool done = true;
+  marks.ForEachWord([&](std::int64_t y, std::int64_t tile, std::uint32_t word) {
+    if (!done || y < 0 || y >= rows || tile < 0 || tile * kTileSide >= columns) return;
+    // The last tile's columns beyond the picture.
+    const std::uint32_t within = (tile + 1) * kTileSide <= columns
+                                     ? ~0u
+                                     : ~FromColumnMaskTable[std::size_t(columns % kTileSide)];
+    TileSlot* slot = &footprint->rowDirectory[y / kTileSide][tile];
+    const std::uint32_t wordInTile = std::uint32_t(y % kTileSide);
+    std::uint32_t fresh = word & within & ~SlotRowWord(*slot, wordInTile), drawn = 0;
+    if (nearAll) std::swap(fresh, drawn);
+    for (; fresh != 0; fresh &= fresh - 1) {
+      const int bit = std::countr_zero(fresh);
+      const std::int64_t x = tile * kTileSide + footprint_rays::PixelMarks::ColumnOfBit(bit);
+      if (far(PixelXY{x, y}))
+        beyond.emplace_back(x, y);
+      else
+        drawn |= 1u << bit;
+    }
+    if (drawn != 0 && ChangeSlotWord(footprint, slot, wordInTile, drawn, true) == 0) done = false;
+  });
+  return done;
 }
 
 // Keeps the band's pixels beyond the edge for the end of the conversion, when the entities'
@@ -604,11 +650,12 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
 // Elsewhere such ink is a ragged edge pixel beyond a notch, or a speck. Ink of the band beyond
 // the edge joins `beyond` (see kEdgeReach), as does a pixel whose centre lies farther than
 // kStandsFor beyond the pen (within(x, y, limit) answers whether a point lies within `limit` of
-// the centre-line). With `drawRepeats` a ray taking what the ray before it took draws it again.
+// the centre-line). `straight`: every sample has the same direction. With `drawRepeats` every
+// ray is walked point by point and a ray taking what the ray before it took draws it again.
 template <typename At, typename Within>
 bool StrokeInk(TPicture* selection, TPicture* footprint,
                std::vector<std::pair<std::int64_t, std::int64_t>>& beyond, bool drawRepeats,
-               double length, double halfWidth, At at, Within within) {
+               double length, double halfWidth, bool straight, At at, Within within) {
   const auto far = [&](const PixelXY& p) {
     return !within(double(p.x), double(p.y), halfWidth + kStandsFor);
   };
@@ -639,21 +686,56 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   // far is its own, and the footprint only gains pixels), so only a ray taking other pixels
   // draws them.
   std::vector<PixelXY> lastInk[2], lastOutside[2];
+  // Along a level or an upright line a sample's rays are those of the sample before it where
+  // both run along the same column or row (see footprint_rays::SharedRays): with the same
+  // stroke close beside or not, they take what the rays before them took, and are passed over.
+  std::optional<footprint_rays::SharedRays> shared;
+  const Sample start = at(0);
+  if (straight && !drawRepeats && (start.ux == 0 || start.uy == 0))
+    shared.emplace(start, across.reach, 0.5, start.uy == 0);
+  std::vector<char> repeats(slots, 0);
+  bool lastNear[2] = {false, false};
+  // What the rays of the last two stretches of kWindowSamples samples took, and kept beyond the
+  // edge, marked as they come and drawn (or kept) a word at a time once every ray of the stretch
+  // is read: which ray offers a pixel first is no matter, as the footprint only gains pixels
+  // and whether a pixel is far is its own. With `drawRepeats` each ray's are drawn at once.
+  // Pixels the rays first met within nearWithin are not far (see kPixelOffPoint): they are
+  // drawn without asking.
+  footprint_rays::PixelMarks nearMarks[2], inkMarks[2], outsideMarks[2];
+  const double nearWithin = halfWidth + kStandsFor - kPixelOffPoint - kPositionSlack;
+  const auto everyPixel = [](const PixelXY&) { return true; };
+  auto drawMarks = [&](int stretch) {
+    const std::size_t marks = std::size_t(stretch % 2);
+    return PutMarks(footprint, nearMarks[marks], far, beyond, true) &&
+           PutMarks(footprint, inkMarks[marks], far, beyond) &&
+           PutMarks(footprint, outsideMarks[marks], everyPixel, beyond);
+  };
   auto put = [&](int i) {
     for (const int k : {0, 1}) {
       const std::size_t slot = 2 * (std::size_t(i) % slots) + std::size_t(k);
       const bool near = closeBeside(k, i);
+      const bool repeat = repeats[std::size_t(i) % slots] && near == lastNear[k];
+      lastNear[k] = near;
+      if (repeat) continue;
       ink.clear();
       outside.clear();
       // Beside a close stroke the band ends at the margin, short of the edge, and leaves nothing
       // beyond it.
-      RayInk(rays[slot], near ? closeBy : across, near, ink, outside);
-      if (drawRepeats || ink != lastInk[k]) {
+      std::size_t nearCount = 0;
+      RayInk(rays[slot], near ? closeBy : across, near, ink, outside, nearWithin, &nearCount);
+      const std::size_t marks = std::size_t(i / kWindowSamples % 2);
+      if (drawRepeats) {
         if (!PutPixels(footprint, ink, far, beyond)) return false;
+        KeepBeyond(footprint, outside, beyond);
+        continue;
+      }
+      if (ink != lastInk[k]) {
+        for (std::size_t j = 0; j < ink.size(); ++j)
+          (j < nearCount ? nearMarks : inkMarks)[marks].Mark(ink[j]);
         std::swap(ink, lastInk[k]);
       }
-      if (drawRepeats || outside != lastOutside[k]) {
-        KeepBeyond(footprint, outside, beyond);
+      if (outside != lastOutside[k]) {
+        for (const PixelXY& pixel : outside) outsideMarks[marks].Mark(pixel);
         std::swap(outside, lastOutside[k]);
       }
     }
@@ -663,6 +745,7 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   footprint_rays::InkWindow window;
   const auto inWindow = [&window](PixelXY pixel) { return window.Black(pixel); };
   std::vector<Sample> stretch;
+  std::int64_t lastAlong = 0;
   for (int i = 0; i <= steps; ++i) {
     if (i % kWindowSamples == 0) {
       stretch.clear();
@@ -673,21 +756,43 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       }
       const footprint_rays::PixelBox box = reach.Box();
       window.Read(selection, box.left, box.top, box.right, box.bottom);
+      // The stretch two before has been read to its last ray.
+      const int read = i / kWindowSamples;
+      if (read >= 2 && !drawMarks(read - 2)) return false;
+      nearMarks[read % 2].Reset(box);
+      inkMarks[read % 2].Reset(box);
+      outsideMarks[read % 2].Reset(box);
     }
     const Sample& s = stretch[std::size_t(i % kWindowSamples)];
     // Ink across white beyond the margin and the half pixel the samples' rounding may step
     // over is no ink the footprint would take: the look ends at white paper there.
     const std::size_t slot = 2 * (std::size_t(i) % slots);
-    footprint_rays::LookBothSides(inWindow, s, across.reach, 0.5, across.margin + 0.5,
-                                  rays[slot], rays[slot + 1]);
+    const double whiteEnds = across.margin + 0.5;
+    if (shared) {
+      const std::int64_t along = shared->Along(s);
+      repeats[std::size_t(i) % slots] = i > 0 && along == lastAlong;
+      lastAlong = along;
+      shared->Look(inWindow, s, whiteEnds, rays[slot], rays[slot + 1]);
+    } else {
+      footprint_rays::LookBothSides(inWindow, s, across.reach, 0.5, whiteEnds, rays[slot],
+                                    rays[slot + 1]);
+    }
     for (const std::size_t k : {0u, 1u}) {
-      besideBefore[2 * std::size_t(i + 1) + k] =
-          besideBefore[2 * std::size_t(i) + k] + int(InkAcrossWhite(rays[slot + k], halfWidth));
+      // A ray passed over met ink across white as the ray before it did, or not.
+      const std::size_t counted = 2 * std::size_t(i) + k;
+      besideBefore[counted + 2] =
+          besideBefore[counted] +
+          (repeats[std::size_t(i) % slots] ? besideBefore[counted] - besideBefore[counted - 2]
+                             : int(InkAcrossWhite(rays[slot + k], halfWidth)));
     }
     if (i >= half && !put(i - half)) return false;
   }
   for (int i = std::max(0, steps - half + 1); i <= steps; ++i) {
     if (!put(i)) return false;
+  }
+  for (int read = std::max(0, steps / kWindowSamples - 1); read <= steps / kWindowSamples;
+       ++read) {
+    if (!drawMarks(read)) return false;
   }
   for (const int i : {0, steps}) {
     const Sample s = at(length * i / steps);
@@ -1174,7 +1279,7 @@ void ConversionFootprint::Draw(int kind, const void* data) {
           StraysOffInk(selection_, length, lineAt))
         break;
       drawn = StrokeInk(selection_, picture_, beyond_, drawRepeatedRays_, length, HalfWidth(w[4]),
-                        lineAt, SegmentWithin(x0, y0, x1, y1));
+                        true, lineAt, SegmentWithin(x0, y0, x1, y1));
       // Where recognition puts a side of a wave's crest on its stroke, that side is the other
       // arm of the wedge for a side whose stroke strays off its line (see TakeArmsMeetingSides).
       if (drawn) sides_.push_back(Arm{x0, y0, x1, y1, HalfWidth(w[4]), true, {}});
@@ -1190,14 +1295,14 @@ void ConversionFootprint::Draw(int kind, const void* data) {
       const bool blob = !(r > HalfWidth(w[7]) + 1);
       if (!blob && sweep > 0) {
         drawn = StrokeInk(selection_, picture_, beyond_, drawRepeatedRays_, r * sweep,
-                          HalfWidth(w[7]), arcAt, withinArc);
+                          HalfWidth(w[7]), false, arcAt, withinArc);
         break;
       }
       // A blob's whole round is its body.
       drawn = ArcBody(picture_, arc, w[7]) != 0;
       if (drawn && sweep > 0)
         drawn = StrokeInk(selection_, picture_, beyond_, drawRepeatedRays_, r * sweep,
-                          HalfWidth(w[7]), arcAt, withinArc);
+                          HalfWidth(w[7]), false, arcAt, withinArc);
       break;
     }
     case 3: {

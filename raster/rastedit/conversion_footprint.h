@@ -76,9 +76,10 @@ class ConversionFootprint {
   // shape's core, and it spares reading the whole selection's depths.
   int ReturnUnaccountedStrokes(TPicture* selection, TPicture* work) const;
 
-  // Draws every ray's pixels again, also where the ray before it on its side took the same ones
-  // (drawn or kept already, so the footprint comes out the same): the plain form, for tests that
-  // set the two against each other.
+  // Walks every ray point by point, also along a level or an upright line, and draws every ray's
+  // pixels again, also where the ray before it on its side took the same ones (drawn or kept
+  // already, so the footprint comes out the same): the plain form, for tests that set the two
+  // against each other.
   void DrawRepeatedRays() { drawRepeatedRays_ = true; }
 
   // The record's callback's answer for one primitive.

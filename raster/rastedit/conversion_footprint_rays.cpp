@@ -1,6 +1,7 @@
 #include "raster/rastedit/conversion_footprint_rays.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "raster/picture/mask_tables.h"
@@ -39,6 +40,20 @@ void InkWindow::Read(const TPicture* picture, std::int64_t left, std::int64_t to
       row[tile] = tile == lastTile ? word & lastTileMask : word;
     }
   }
+}
+
+const std::array<std::int64_t, 32> PixelMarks::kColumnOfBit = [] {
+  std::array<std::int64_t, 32> columns{};
+  for (std::size_t column = 0; column < 32; ++column)
+    columns[std::size_t(std::countr_zero(PixelMaskTable[column]))] = std::int64_t(column);
+  return columns;
+}();
+
+void PixelMarks::Reset(const PixelBox& box) {
+  box_ = box;
+  firstTile_ = TileColumn(box.left);
+  stride_ = TileColumn(box.right) - firstTile_ + 1;
+  words_.assign(std::size_t(stride_ * (box.bottom - box.top + 1)), 0);
 }
 
 }  // namespace footprint_rays

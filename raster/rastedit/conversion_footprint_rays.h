@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -81,6 +82,40 @@ class InkWindow {
 // A box of pixels, its edge columns and rows included.
 struct PixelBox {
   std::int64_t left, top, right, bottom;
+};
+
+// Pixels of a box marked one by one, kept a tile's row word at a time in the picture's own bit
+// order, so that they are set in a picture, or read against it, a word at a time.
+class PixelMarks {
+ public:
+  // Empties the marks and makes them cover the box.
+  void Reset(const PixelBox& box);
+  void Mark(PixelXY pixel) {
+    assert(pixel.x >= box_.left && pixel.x <= box_.right && pixel.y >= box_.top &&
+           pixel.y <= box_.bottom);
+    const std::int64_t tile = (pixel.x >> 5) - firstTile_;
+    words_[std::size_t((pixel.y - box_.top) * stride_ + tile)] |=
+        PixelMaskTable[std::size_t(pixel.x & 31)];
+  }
+  // Calls visit(row, tile column, word) for every word that holds a mark, row by row.
+  template <typename Visit>
+  void ForEachWord(Visit visit) const {
+    for (std::int64_t row = 0; row <= box_.bottom - box_.top; ++row) {
+      const std::uint32_t* words = words_.data() + row * stride_;
+      for (std::int64_t tile = 0; tile < stride_; ++tile) {
+        if (words[tile] != 0) visit(box_.top + row, firstTile_ + tile, words[tile]);
+      }
+    }
+  }
+  // The column within its tile of each pixel a word's single bit stands for (the bit counted
+  // from the lowest).
+  static std::int64_t ColumnOfBit(int bit) { return kColumnOfBit[std::size_t(bit)]; }
+
+ private:
+  static const std::array<std::int64_t, 32> kColumnOfBit;
+  PixelBox box_{0, 0, -1, -1};
+  std::int64_t firstTile_ = 0, stride_ = 0;
+  std::vector<std::uint32_t> words_;
 };
 
 // The box of pixels that rays of up to `limit` pixels across samples, either side, meet, grown
@@ -252,5 +287,50 @@ void LookBothSides(const Black& black, const Sample& s, double limit, double ste
   left.Finish(leftNext);
   right.Finish(rightNext);
 }
+
+// The rays of the samples along a level or an upright line. Every sample of a level line lies
+// on the line's one row position and every ray's offsets from its sample are the same, so each
+// sample's rays meet the same rows at the same distances as any other's, in the column of the
+// sample's own position (an upright line's: the same columns, in the sample's row), exactly as
+// LookBothSides rounds them. They are walked once; a sample's rays only read their pixels.
+class SharedRays {
+ public:
+  // The rays of `s` as LookBothSides walks them up to `limit` pixels in steps of `step` where
+  // every pixel is black. `level`: the line runs along a row (its direction's uy is 0), else
+  // along a column (ux is 0).
+  SharedRays(const Sample& s, double limit, double step, bool level) : level_(level) {
+    LookBothSides([](PixelXY) { return true; }, s, limit, step, limit, left_, right_);
+  }
+  // The column (level) or the row (upright) that the sample's rays run along.
+  std::int64_t Along(const Sample& s) const { return RoundToPixel(level_ ? s.x : s.y); }
+  // The sample's two rays, as LookBothSides walks them over `black` with the look ending at the
+  // first white pixel beyond `whiteEnds` pixels.
+  template <typename Black>
+  void Look(const Black& black, const Sample& s, double whiteEnds, Ray& left, Ray& right) const {
+    const std::int64_t along = Along(s);
+    Walk(black, left_, along, whiteEnds, left);
+    Walk(black, right_, along, whiteEnds, right);
+  }
+
+ private:
+  // A ray ended at a pixel met first beyond `whiteEnds` that is white ran on no farther: that
+  // pixel was met at its first distance only.
+  template <typename Black>
+  void Walk(const Black& black, const Ray& shape, std::int64_t along, double whiteEnds,
+            Ray& met) const {
+    RayPixel* next = met.Start(shape.size());
+    for (const RayPixel& p : shape) {
+      const PixelXY pixel = level_ ? PixelXY{along, p.pixel.y} : PixelXY{p.pixel.x, along};
+      const bool ink = black(pixel);
+      const bool on = ink || !(p.first > whiteEnds);
+      *next++ = {p.first, on ? p.last : p.first, pixel, ink};
+      if (!on) break;
+    }
+    met.Finish(next);
+  }
+
+  bool level_;
+  Ray left_, right_;
+};
 
 }  // namespace footprint_rays

@@ -41,15 +41,19 @@ constexpr double kWhiteEndsPastPen = 1.5;
 constexpr double kExtended = 1024;
 
 // A sheet of ragged strokes: straight strokes of the given pen at random slopes, each edge
-// pixel dropped or a pixel added beside it at random, and a few solid blocks (whole tiles of
-// ink among them). The width is no multiple of a tile, so the last tile column runs past it.
-BitPicture RaggedSheet(double pen, std::mt19937& random) {
+// pixel dropped or a pixel added beside it at random (clean: every pixel whose centre lies
+// within half the pen), and a few solid blocks (whole tiles of ink among them). The width is no
+// multiple of a tile, so the last tile column runs past it. `levelAndUpright`: the strokes run
+// along rows and columns only.
+BitPicture RaggedSheet(double pen, std::mt19937& random, bool levelAndUpright = false,
+                       bool ragged = true) {
   std::uniform_int_distribution<std::uint32_t> extra(1, 31);
   BitPicture sheet(160 + extra(random), 192 + extra(random));
   std::uniform_real_distribution<double> unit(0, 1);
   for (int stroke = 0; stroke < 14; ++stroke) {
     const double x0 = unit(random) * sheet.columns, y0 = unit(random) * sheet.rows;
-    const double angle = unit(random) * std::numbers::pi;
+    const double angle =
+        levelAndUpright ? (stroke % 2) * std::numbers::pi / 2 : unit(random) * std::numbers::pi;
     const double length = 40 + unit(random) * 120;
     const double ux = std::cos(angle), uy = std::sin(angle);
     for (std::uint32_t y = 0; y < sheet.rows; ++y) {
@@ -58,8 +62,9 @@ BitPicture RaggedSheet(double pen, std::mt19937& random) {
         const double off = std::fabs(-(x - x0) * uy + (y - y0) * ux);
         if (along < 0 || along > length) continue;
         const double edge = off - pen / 2;
-        if (edge <= -0.5 || (edge <= 0.5 && unit(random) < 0.6) ||
-            (edge <= 1.5 && unit(random) < 0.08))
+        if (ragged ? edge <= -0.5 || (edge <= 0.5 && unit(random) < 0.6) ||
+                         (edge <= 1.5 && unit(random) < 0.08)
+                   : edge <= 0)
           sheet.set(x, y, 1);
       }
     }
@@ -189,6 +194,71 @@ TEST_F(ConversionFootprintRaysTest, RaysThroughAWindowMeetWhatAPlainWalkMeets) {
         }
       }
       rastFreeImage(picture);
+    }
+  }
+  EXPECT_EQ(failures, 0) << "of " << rays << " rays";
+  EXPECT_GT(rays, 50000);
+}
+
+// Along a level or an upright line every sample's rays, read from the rays walked once for the
+// first sample, meet what LookBothSides meets walking them point by point: lines on the page and
+// past its edges, ends on halves and on 1/1024 pixel, running either way, over clean and ragged
+// strokes along rows and columns in real pens at 150 to 600 dpi.
+TEST_F(ConversionFootprintRaysTest, RaysAlongLevelAndUprightLinesMeetWhatWalkingEachMeets) {
+  std::mt19937 random(98);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int rays = 0, failures = 0;
+  for (const double dpi : kResolutions) {
+    for (const double millimetres : kPensMillimetres) {
+      for (const bool ragged : {false, true}) {
+        const double pen = std::max(1.0, millimetres / kMillimetresPerInch * dpi);
+        const BitPicture sheet = RaggedSheet(pen, random, true, ragged);
+        TPicture* picture = MakePicture(sheet);
+        ASSERT_NE(picture, nullptr);
+        const double halfWidth = pen / 2, limit = halfWidth + kBandReach;
+        for (int line = 0; line < 24; ++line) {
+          const double grid = line % 3 == 0 ? 2 : line % 3 == 1 ? 1 : kExtended;
+          const auto onGrid = [grid](double v) { return std::round(v * grid) / grid; };
+          const double x0 = onGrid(-4 + unit(random) * (sheet.columns + 8));
+          const double y0 = onGrid(-4 + unit(random) * (sheet.rows + 8));
+          const double reach = onGrid((line / 4 % 2 == 0 ? 1 : -1) * (5 + unit(random) * 90));
+          const bool level = line % 2 == 0;
+          const double x1 = level ? x0 + reach : x0, y1 = level ? y0 : y0 + reach;
+          const double length = std::hypot(x1 - x0, y1 - y0);
+          const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
+          const int steps = std::max(1, int(std::ceil(length * 2)));
+          std::vector<Sample> samples;
+          footprint_rays::RaysBox raysBox(limit);
+          for (int i = 0; i <= steps; ++i) {
+            const double t = length * i / steps;
+            samples.push_back({x0 + ux * t, y0 + uy * t, ux, uy});
+            raysBox.Add(samples.back());
+          }
+          const footprint_rays::PixelBox box = raysBox.Box();
+          footprint_rays::InkWindow window;
+          window.Read(picture, box.left, box.top, box.right, box.bottom);
+          const auto inWindow = [&window](PixelXY pixel) { return window.Black(pixel); };
+          const footprint_rays::SharedRays shared(samples.front(), limit, 0.5, uy == 0);
+          Ray left, right, walkedLeft, walkedRight;
+          for (const Sample& s : samples) {
+            for (const double whiteEnds : {halfWidth + kWhiteEndsPastPen, halfWidth, 1e9}) {
+              shared.Look(inWindow, s, whiteEnds, left, right);
+              footprint_rays::LookBothSides(inWindow, s, limit, 0.5, whiteEnds, walkedLeft,
+                                            walkedRight);
+              const std::vector<RayPixel> plainLeft(walkedLeft.begin(), walkedLeft.end());
+              const std::vector<RayPixel> plainRight(walkedRight.begin(), walkedRight.end());
+              const std::string differ =
+                  Differences(left, plainLeft) + Differences(right, plainRight);
+              rays += 2;
+              if (!differ.empty() && ++failures <= 5)
+                ADD_FAILURE() << dpi << " dpi, pen " << millimetres << " mm, sample (" << s.x
+                              << ", " << s.y << ") " << (level ? "level" : "upright") << ": "
+                              << differ;
+            }
+          }
+        }
+        rastFreeImage(picture);
+      }
     }
   }
   EXPECT_EQ(failures, 0) << "of " << rays << " rays";

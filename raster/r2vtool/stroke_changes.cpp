@@ -20,6 +20,9 @@ constexpr double kWiderThanPen = 2;
 // Pixels a run's width as read (from its first look across to its last) may fall short of the pen
 // of a line along it: the looks half a pixel apart miss up to that much of its edges.
 constexpr double kWidthSampling = 1;
+// Pixels across that two strokes and the white between them take at the least: a pixel of ink,
+// one of white, one of ink. A narrower pen covers one stroke only.
+constexpr double kTwoStrokesAcross = 3;
 // A stretch on one stroke is at least this many pens and pixels long; shorter ones are specks or
 // the corners of a bridge.
 constexpr double kStretchPens = 4;
@@ -328,22 +331,32 @@ std::vector<R2vPrimitive> Split(const R2vPrimitive& line, const LineRead& read,
   const std::vector<Stretch> stretches = StrokeStretches(picture, along, readings, pen, shortest);
   if (stretches.size() < 2) return {};
   // A line wider than the ink it reads (a pen over two thin strokes and the white between them)
-  // is no stroke's own line: which stroke a stretch lies on tells nothing there.
+  // is no stroke's own line: which stroke a stretch lies on tells nothing there. A pen too narrow
+  // to cover two strokes (the thinnest recognition writes, over a pixel-wide stroke at 150 dpi)
+  // is the one stroke's.
   for (const Stretch& s : stretches) {
-    if (s.width < pen - kWidthSampling) return {};
+    if (pen >= kTwoStrokesAcross && s.width < pen - kWidthSampling) return {};
   }
   std::vector<R2vPrimitive> pieces;
   for (std::size_t i = 0; i < stretches.size(); ++i) {
     const Stretch& s = stretches[i];
-    const R2vPoint from = i == 0 ? a : along.At(s.first, s.fit.At(s.first));
-    const R2vPoint to = i + 1 == stretches.size() ? b : along.At(s.last, s.fit.At(s.last));
+    R2vPoint from = i == 0 ? a : along.At(s.first, s.fit.At(s.first));
+    R2vPoint to = i + 1 == stretches.size() ? b : along.At(s.last, s.fit.At(s.last));
+    // The line's own end stays where recognition put it, unless the piece then leaves the ink: a
+    // line drifting across from one stroke onto the next has its outer ends off the middle of the
+    // ink they lie on by up to half the pen and a pixel (on a thin pen, a pixel is half of it),
+    // and those ends move onto their stretch's middle.
+    if (!OnInk(picture, from, to)) {
+      if (i == 0) from = along.At(0, s.fit.At(0));
+      if (i + 1 == stretches.size()) to = along.At(length, s.fit.At(length));
+    }
+    // A piece that leaves the ink did not find one stroke under it: the line stays as it was.
+    if (!OnInk(picture, from, to)) return {};
     R2vPrimitive p = line;
     p.data[0] = static_cast<std::int32_t>(std::lround(from.x * kR2vUnit));
     p.data[1] = static_cast<std::int32_t>(std::lround(from.y * kR2vUnit));
     p.data[2] = static_cast<std::int32_t>(std::lround(to.x * kR2vUnit));
     p.data[3] = static_cast<std::int32_t>(std::lround(to.y * kR2vUnit));
-    // A piece that leaves the ink did not find one stroke under it: the line stays as it was.
-    if (!OnInk(picture, from, to)) return {};
     pieces.push_back(p);
   }
   return pieces;

@@ -3,9 +3,11 @@
 // or are wider than the thin strokes under them stay whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "raster/r2vtool/filled_shapes.h"
@@ -144,6 +146,58 @@ TEST(StrokeChanges, ALineAtASlantAcrossAPairIsNotCutBack) {
   ASSERT_EQ(lines.size(), 1u);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[0].data[i], line.data[i]);
   FreeTPicture(picture);
+}
+
+// A sheet's border: a frame of 0.34 mm, 0.17 mm of white, a thin line of 0.17 mm inside it, and
+// strokes of 0.17 mm running up across the thin line onto the frame every 0.5 in (drawn in
+// inches at `dpi`); and the line recognition chains along them at a slant, as a least-squares fit
+// through both strokes' ink overshoots: from a pixel beyond the thin line's middle to a pixel
+// beyond the frame's 1.8 in on, of the thin line's pen (2 px at least, the thinnest recognition
+// writes). At 150 dpi the white is a pixel, the thin line a pixel, the frame two; the pen is then
+// wider than the thin line's ink, and both of the line's ends lie off its strokes' middles by half
+// the pen. Clean, each stroke gets a line of its own along its own ink, which erasing takes, at
+// 150 to 300 dpi. At 600 dpi the frame is twice the line's pen and no stroke of its; ragged, the
+// white between is bridged in places: there, and wherever the line is split, every piece lies on
+// one stroke's ink.
+TEST(StrokeChanges, ALineDriftingFromAThinLineOntoTheFrameBesideItGetsALinePerStroke) {
+  constexpr double kMillimetre = 1 / 25.4;  // inches
+  for (const double dpi : {150.0, 200.0, 300.0, 600.0}) {
+    for (const bool ragged : {false, true}) {
+      const double mm = kMillimetre * dpi, framePen = 0.34 * mm, thinPen = 0.17 * mm;
+      const double frameY = 0.1 * dpi, thinY = frameY + framePen / 2 + 0.17 * mm + thinPen / 2;
+      fidelity::Figure figure;
+      figure.strokes = {{0.05 * dpi, frameY, 2.15 * dpi, frameY, framePen},
+                        {0.05 * dpi, thinY, 2.15 * dpi, thinY, thinPen}};
+      for (double x = 0.3 * dpi; x < 2.1 * dpi; x += 0.5 * dpi)
+        figure.strokes.push_back({x, frameY, x, 0.28 * dpi, thinPen});
+      const BitPicture clean = fidelity::Render(figure, int(2.2 * dpi), int(0.3 * dpi));
+      TPicture* picture = MakePicture(ragged ? fidelity::RaggedEdges(clean, 11) : clean);
+      const double pen = std::max(std::round(thinPen), 2.0);
+      const R2vPrimitive line = Line(0.2 * dpi, thinY + 1, 2.0 * dpi, frameY - 1, pen);
+      std::vector<R2vPrimitive> lines{line};
+      r2vSplitLinesAtStrokeChanges(lines, picture);
+      const std::string scan = std::to_string(int(dpi)) + (ragged ? " dpi, ragged" : " dpi, clean");
+      if (!ragged && dpi <= 300) {
+        EXPECT_GE(lines.size(), 2u) << scan;
+      }
+      if (lines.size() == 1) {
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[0].data[i], line.data[i]) << scan;
+      } else {
+        for (const R2vPrimitive& piece : lines) {
+          // Both ends within the half pen and a pixel of one stroke's middle, the same stroke.
+          const double y0 = Word(piece, 1), y1 = Word(piece, 3);
+          const bool onFrame = std::fabs(y0 - frameY) <= framePen / 2 + 1 &&
+                               std::fabs(y1 - frameY) <= framePen / 2 + 1;
+          const bool onThin = std::fabs(y0 - thinY) <= thinPen / 2 + 1 &&
+                              std::fabs(y1 - thinY) <= thinPen / 2 + 1;
+          EXPECT_TRUE(onFrame || onThin) << scan << ": a piece from y " << y0 << " to " << y1
+                                         << ", frame at " << frameY << ", thin line at " << thinY;
+          EXPECT_FALSE(LineTakesNoStroke(picture, piece.data)) << scan;
+        }
+      }
+      FreeTPicture(picture);
+    }
+  }
 }
 
 }  // namespace

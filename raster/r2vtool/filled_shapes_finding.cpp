@@ -122,11 +122,11 @@ int Walk::Other(R2vPoint q, int self) const {
 // its stroke (farther than half its pen and a stray pixel) those that no other primitive takes
 // (`beyond`, noted in `found`) and those that one does (`others`, triangles among them noted
 // in `triangles`).
-Walk::Side Walk::Unaccounted(R2vPoint c, R2vPoint n, double half, int self,
+Walk::Side Walk::Unaccounted(R2vPoint c, R2vPoint n, double half, OthersBySquare& others,
                               std::vector<int>& triangles, std::vector<R2vPoint>& found,
                               bool decide) const {
   Side side;
-  int others = 0;
+  int othersInRow = 0;
   // The pen's own pixels are taken as inked; its edge is looked at when deciding, and only
   // the ink beyond the stroke when finding the stretches (`wider` is then left to Wider).
   const int first = decide ? std::max(1, int(half)) : int(std::floor(half + kStray)) + 1;
@@ -143,16 +143,18 @@ Walk::Side Walk::Unaccounted(R2vPoint c, R2vPoint n, double half, int self,
     if (s <= half + kStray) continue;
     // Finding the stretches needs only to know that ink spreads beyond the stroke.
     if (!decide && side.beyond + side.others >= kSmallestSpread) break;
-    const int other = Other(q, self);
+    // A black pixel's centre lies inside the picture.
+    const R2vPoint centre{r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y)};
+    const int other = others.At(centre);
     if (other < 0) {
       ++side.beyond;
-      found.push_back({r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y)});
-      others = 0;
+      found.push_back(centre);
+      othersInRow = 0;
       continue;
     }
     ++side.others;
     if ((primitives[std::size_t(other)].kind & 15) == 4) triangles.push_back(other);
-    if (++others >= kOtherRun) break;
+    if (++othersInRow >= kOtherRun) break;
   }
   return side;
 }
@@ -307,6 +309,8 @@ bool Walk::Wider(R2vPoint c, R2vPoint n, double half) const {
 std::vector<Walk::Sample> Walk::LookAcross(const LineAlong& line, const Stretches& near) const {
   std::vector<Sample> samples(static_cast<std::size_t>(line.samples));
   const R2vPoint n = line.n;
+  // Nothing changes while the line is looked across.
+  OthersBySquare others(*this, line.self);
   for (int i = 0; i < line.samples; ++i) {
     if (line.decide && !line.Close(near.firm, i) && !line.Close(near.small, i)) continue;
     const R2vPoint c = line.At(i);
@@ -319,9 +323,8 @@ std::vector<Walk::Sample> Walk::LookAcross(const LineAlong& line, const Stretche
     }
     if (!Black(c)) continue;
     Sample& at = samples[std::size_t(i)];
-    at.left = Unaccounted(c, n, line.half, line.self, at.met, at.wider, line.decide);
-    at.right =
-        Unaccounted(c, {-n.x, -n.y}, line.half, line.self, at.met, at.wider, line.decide);
+    at.left = Unaccounted(c, n, line.half, others, at.met, at.wider, line.decide);
+    at.right = Unaccounted(c, {-n.x, -n.y}, line.half, others, at.met, at.wider, line.decide);
   }
   return samples;
 }

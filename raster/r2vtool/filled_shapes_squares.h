@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "raster/r2vtool/filled_shapes_walk.h"
@@ -24,38 +23,98 @@ class OthersBySquare {
   int At(R2vPoint centre) {
     const auto x = std::int64_t(centre.x), y = std::int64_t(centre.y);
     const std::int64_t key = (y / kSquare) << 32 | (x / kSquare);
-    if (last_ == nullptr || key != lastKey_) {
-      auto [square, fresh] = squares_.try_emplace(key);
-      if (fresh) Fill(square->second, centre, x - x % kSquare, y - y % kSquare);
+    if (key != lastKey_) {
+      last_ = Find(key, centre, x - x % kSquare, y - y % kSquare);
       lastKey_ = key;
-      last_ = &square->second;
     }
-    for (const int i : *last_) {
-      if (walk_.places.Near(i, centre) && Accounts(walk_.primitives[std::size_t(i)], centre))
-        return i;
+    const Candidate* const candidates = pool_.data();
+    for (std::uint32_t k = last_.first; k < last_.first + last_.count; ++k) {
+      const Candidate& c = candidates[k];
+      const Places::Box& b = c.box;
+      if (!(centre.x >= b.left && centre.x <= b.right && centre.y >= b.top && centre.y <= b.bottom))
+        continue;
+      if (c.line ? c.stroke.Takes(centre) : Accounts(walk_.primitives[std::size_t(c.index)], centre))
+        return c.index;
     }
     return -1;
   }
 
  private:
   static constexpr std::int64_t kSquare = 8;
+  // No square's key: squares of pixel centres inside a picture have none below zero.
+  static constexpr std::int64_t kNoSquare = -1;
 
-  void Fill(std::vector<int>& list, R2vPoint centre, std::int64_t left, std::int64_t top) const {
+  // A primitive that may take a pixel of the square, with its box, and a line's stroke made
+  // ready once (Accounts would work it out from the words at every pixel).
+  struct Candidate {
+    int index;
+    bool line;
+    Places::Box box;
+    LineStroke stroke;
+  };
+
+  // A square's candidates: a run of the pool.
+  struct Run {
+    std::uint32_t first = 0, count = 0;
+  };
+  struct Slot {
+    std::int64_t key = kNoSquare;
+    Run run;
+  };
+
+  // The square's run, filled on first asking. The squares are found through one open-addressing
+  // table and their candidates kept in one pool: a flood meets hundreds of squares.
+  Run Find(std::int64_t key, R2vPoint centre, std::int64_t left, std::int64_t top) {
+    if (2 * (filled_ + 1) > slots_.size()) Grow();
+    std::size_t i = Home(key);
+    for (; slots_[i].key != kNoSquare; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].key == key) return slots_[i].run;
+    }
+    const Run run = Fill(centre, left, top);
+    slots_[i] = {key, run};
+    ++filled_;
+    return run;
+  }
+
+  std::size_t Home(std::int64_t key) const {
+    return std::size_t((std::uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+  }
+
+  void Grow() {
+    std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.key == kNoSquare) continue;
+      std::size_t i = Home(slot.key);
+      while (slots_[i].key != kNoSquare) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = slot;
+    }
+  }
+
+  Run Fill(R2vPoint centre, std::int64_t left, std::int64_t top) {
+    Run run{std::uint32_t(pool_.size()), 0};
     const double right = double(left + kSquare - 1), bottom = double(top + kSquare - 1);
     for (const int i : walk_.places.At(centre.x, centre.y)) {
       const Places::Box& box = walk_.places.boxes[std::size_t(i)];
       if (box.right < double(left) || box.left > right || box.bottom < double(top) ||
           box.top > bottom)
         continue;
-      if (walk_.CanBeOther(i, self_)) list.push_back(i);
+      if (!walk_.CanBeOther(i, self_)) continue;
+      const R2vPrimitive& p = walk_.primitives[std::size_t(i)];
+      const bool line = (p.kind & 15) == 1;
+      pool_.push_back({i, line, box, line ? LineStroke(p) : LineStroke{}});
+      ++run.count;
     }
+    return run;
   }
 
   const Walk& walk_;
   const int self_;
-  std::unordered_map<std::int64_t, std::vector<int>> squares_;
-  std::int64_t lastKey_ = 0;
-  const std::vector<int>* last_ = nullptr;
+  std::vector<Slot> slots_;
+  std::size_t filled_ = 0;
+  std::vector<Candidate> pool_;
+  std::int64_t lastKey_ = kNoSquare;
+  Run last_;
 };
 
 }  // namespace filled_shapes

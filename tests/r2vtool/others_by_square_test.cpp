@@ -2,7 +2,8 @@
 // the walk's own look-up through its cells does, pixel by pixel, on drawings of random lines,
 // arcs, circles and filled triangles of real pens, drawn in inches at 150 to 600 dpi, with
 // swallowed lines, recognition's triangles, dropped primitives and primitives that moved after
-// they took their cells, asked from no line and from random ones, in random order.
+// they took their cells, asked from no line and from random ones, in random order. A line's
+// stroke made ready once takes the pixels Accounts gives the line, on the rim of its reach too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@ namespace r2vtool_others_by_square_test {
 
 namespace {
 
+using filled_shapes::LineStroke;
 using filled_shapes::OthersBySquare;
 using filled_shapes::Walk;
 
@@ -114,6 +116,49 @@ TEST(OthersBySquareTest, AnswersAsTheWalksLookUpAcrossRandomDrawings) {
   }
   // The drawings put ink under a fair share of the pixels asked about.
   EXPECT_GT(taken, asked / 20);
+}
+
+// Lines of real pens (0.1-1 mm) in inches at 150 to 600 dpi, at any slant and axis-parallel
+// with ends and pens on half pixels (where pixel centres lie right on the reach): every pixel
+// centre about the line and two pixels beyond its reach, and points a hair either side, are
+// taken by the stroke made ready exactly where Accounts says.
+TEST(OthersBySquareTest, ALineStrokeMadeReadyTakesWhatAccountsGivesTheLine) {
+  int asked = 0, onRim = 0;
+  for (const double dpi : {150.0, 200.0, 300.0, 450.0, 600.0}) {
+    std::mt19937 random{unsigned(dpi)};
+    std::uniform_real_distribution<double> pen(0.1 * kMillimetre, 1.0 * kMillimetre);
+    std::uniform_real_distribution<double> turn(0, 2 * std::numbers::pi), place(10, 60);
+    for (int k = 0; k < 120; ++k) {
+      const bool halves = k % 3 == 0;  // axis-parallel, ends and pen on half pixels
+      const double length = (k % 7) * dpi / 40, a = halves ? (k % 2) * std::numbers::pi / 2 : turn(random);
+      const double x = place(random), y = place(random), width = pen(random) * dpi;
+      auto units = [&](double v) { return Units(halves ? std::round(2 * v) / 2 : v); };
+      R2vPrimitive line{1, {}};
+      line.data[0] = units(x), line.data[1] = units(y);
+      line.data[2] = units(x + length * std::cos(a)), line.data[3] = units(y + length * std::sin(a));
+      line.data[4] = units(width);
+      const LineStroke stroke(line);
+      const double around = stroke.reach + 2;
+      const double left = std::min(stroke.a.x, stroke.b.x) - around, right = std::max(stroke.a.x, stroke.b.x) + around;
+      const double top = std::min(stroke.a.y, stroke.b.y) - around, bottom = std::max(stroke.a.y, stroke.b.y) + around;
+      for (double py = std::floor(top); py <= bottom; ++py) {
+        for (double px = std::floor(left); px <= right; ++px) {
+          for (const double hair : {0.0, 1e-12, -1e-12}) {
+            const R2vPoint q{px + hair, py - hair};
+            const bool expected = filled_shapes::Accounts(line, q);
+            ++asked;
+            onRim += filled_shapes::DistanceToSegment(q, stroke.a, stroke.b) == stroke.reach;
+            if (stroke.Takes(q) != expected) {
+              ADD_FAILURE() << dpi << " dpi, line " << k << ", at " << q.x << "," << q.y
+                            << ": Takes " << !expected;
+              return;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(onRim, 100) << "of " << asked;
 }
 
 }  // namespace

@@ -232,20 +232,16 @@ Walk::PensMeeting Walk::WidestPensMeeting(const std::vector<R2vPoint>& pixels, i
   return pens;
 }
 
-// Whether the pixel at q, which the plain line `other` takes, lies inside a shape that line
+// Whether the pixel at q, which the line takes, lies inside a shape that line, a plain one,
 // runs through: the ink there reaches beyond its stroke on both sides. A line crossing the
 // shape cuts its pixels in two, and each part alone fits no polygon the whole does.
-bool Walk::SpreadsAcross(int other, R2vPoint q) const {
-  const R2vPrimitive& line = primitives[std::size_t(other)];
-  if ((line.kind & 15) != 1 || (line.kind & 16) != 0) return false;
-  const R2vPoint a = Corner(line, 0), b = Corner(line, 1);
-  const double length = Length(b.x - a.x, b.y - a.y);
-  if (!(length >= 1)) return false;
-  const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
+bool Walk::SpreadsAcross(const LineStroke& line, R2vPoint q) const {
+  if (!line.plain || !(line.length >= 1)) return false;
+  const R2vPoint a = line.a, u = line.u;
   const double along = (q.x - a.x) * u.x + (q.y - a.y) * u.y;
-  if (along < 0 || along > length) return false;
+  if (along < 0 || along > line.length) return false;
   const R2vPoint c{a.x + u.x * along, a.y + u.y * along};
-  const double beyond = std::floor(Width(line, 4) / 2 + kStray) + 1;
+  const double beyond = line.beyond;
   return Black({c.x - u.y * beyond, c.y + u.x * beyond}) &&
          Black({c.x + u.y * beyond, c.y - u.x * beyond});
 }
@@ -275,13 +271,13 @@ std::vector<R2vPoint> Walk::Region(int self, R2vPoint a, R2vPoint u, double half
       // Seeds are pixel centres, and so is every step from one.
       const R2vPoint r{q.x + step.x, q.y + step.y};
       if (!BlackCentre(picture, r) || !seen.Insert(Key(r))) continue;
-      const int other = others.At(r);
-      if (other >= 0 && !SpreadsAcross(other, r)) continue;
+      const OthersBySquare::Candidate* other = others.Taking(r);
+      if (other != nullptr && !(other->line && SpreadsAcross(other->stroke, r))) continue;
       // The line's own stroke is left out unless the line gives way or its ink spreads there;
       // the distance to it is measured only when that decides.
       if (swallowed[std::size_t(self)] == 0) {
         const double along = (r.x - a.x) * u.x + (r.y - a.y) * u.y;
-        const long sample = std::lround(along);
+        const auto sample = long(r2vRoundHalfAway(along));
         const bool spreads =
             sample >= from && sample <= to && samples[std::size_t(sample)].wide != 0;
         if (!spreads && along >= 0 && along <= length &&

@@ -152,16 +152,25 @@ bool Accounts(const R2vPrimitive& p, R2vPoint q);
 
 // What a line's stroke takes, as Accounts answers for the line, with its ends and reach worked
 // out from its words once: the same sums in the same order, and the root taken only where the
-// square of the distance lies too near the square of the reach to tell.
+// square of the distance lies too near the square of the reach to tell. Its direction, length
+// and the first pixel beyond its stroke, for Walk::SpreadsAcross.
 struct LineStroke {
   R2vPoint a{}, b{};
   double reach = 0;
+  bool plain = false;  // a line with no line style
+  R2vPoint u{};
+  double length = 0, beyond = 0;
 
   LineStroke() = default;
   explicit LineStroke(const R2vPrimitive& p)
       : a{p.data[0] / kR2vUnit, p.data[1] / kR2vUnit},
         b{p.data[2] / kR2vUnit, p.data[3] / kR2vUnit},
-        reach(Width(p, 4) / 2 + kStray) {}
+        reach(Width(p, 4) / 2 + kStray),
+        plain((p.kind & 16) == 0),
+        length(Length(b.x - a.x, b.y - a.y)),
+        beyond(std::floor(Width(p, 4) / 2 + kStray) + 1) {
+    if (length >= 1) u = {(b.x - a.x) / length, (b.y - a.y) / length};
+  }
 
   bool Takes(R2vPoint q) const {
     const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
@@ -396,7 +405,7 @@ struct Walk {
   };
   PensMeeting WidestPensMeeting(const std::vector<R2vPoint>& pixels, int self) const;
   bool ClosesInOnLine(const std::vector<int>& strokes, const LineAlong& line) const;
-  bool SpreadsAcross(int other, R2vPoint q) const;
+  bool SpreadsAcross(const LineStroke& line, R2vPoint q) const;
   std::vector<R2vPoint> Region(int self, R2vPoint a, R2vPoint u, double half, int from, int to,
                                R2vPoint seed, const std::vector<Sample>& samples, Seen& seen) const;
   bool Wider(R2vPoint c, R2vPoint n, double half) const;

@@ -113,7 +113,7 @@ inline PointsBox BoxAbout(const std::vector<R2vPoint>& points) {
 }
 
 // Fitting polygons to shapes (filled_shapes_polygons.cpp).
-std::vector<R2vPoint> Hull(std::vector<R2vPoint> points);
+std::vector<R2vPoint> Hull(const std::vector<R2vPoint>& points);
 bool InsidePolygon(const std::vector<R2vPoint>& polygon, R2vPoint q, double reach = kOffPolygon);
 std::pair<double, double> AreaAndRim(const std::vector<R2vPoint>& polygon);
 bool Filled(const std::vector<R2vPoint>& hull, std::size_t pixels);

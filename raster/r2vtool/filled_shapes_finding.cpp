@@ -122,11 +122,11 @@ int Walk::Other(R2vPoint q, int self) const {
 // its stroke (farther than half its pen and a stray pixel) those that no other primitive takes
 // (`beyond`, noted in `found`) and those that one does (`others`, triangles among them noted
 // in `triangles`).
-Walk::Side Walk::Unaccounted(R2vPoint c, R2vPoint n, double half, int self,
+Walk::Side Walk::Unaccounted(R2vPoint c, R2vPoint n, double half, OthersBySquare& others,
                               std::vector<int>& triangles, std::vector<R2vPoint>& found,
                               bool decide) const {
   Side side;
-  int others = 0;
+  int othersInRow = 0;
   // The pen's own pixels are taken as inked; its edge is looked at when deciding, and only
   // the ink beyond the stroke when finding the stretches (`wider` is then left to Wider).
   const int first = decide ? std::max(1, int(half)) : int(std::floor(half + kStray)) + 1;
@@ -143,16 +143,18 @@ Walk::Side Walk::Unaccounted(R2vPoint c, R2vPoint n, double half, int self,
     if (s <= half + kStray) continue;
     // Finding the stretches needs only to know that ink spreads beyond the stroke.
     if (!decide && side.beyond + side.others >= kSmallestSpread) break;
-    const int other = Other(q, self);
+    // A black pixel's centre lies inside the picture.
+    const R2vPoint centre{r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y)};
+    const int other = others.At(centre);
     if (other < 0) {
       ++side.beyond;
-      found.push_back({r2vRoundHalfAway(q.x), r2vRoundHalfAway(q.y)});
-      others = 0;
+      found.push_back(centre);
+      othersInRow = 0;
       continue;
     }
     ++side.others;
     if ((primitives[std::size_t(other)].kind & 15) == 4) triangles.push_back(other);
-    if (++others >= kOtherRun) break;
+    if (++othersInRow >= kOtherRun) break;
   }
   return side;
 }
@@ -230,20 +232,16 @@ Walk::PensMeeting Walk::WidestPensMeeting(const std::vector<R2vPoint>& pixels, i
   return pens;
 }
 
-// Whether the pixel at q, which the plain line `other` takes, lies inside a shape that line
+// Whether the pixel at q, which the line takes, lies inside a shape that line, a plain one,
 // runs through: the ink there reaches beyond its stroke on both sides. A line crossing the
 // shape cuts its pixels in two, and each part alone fits no polygon the whole does.
-bool Walk::SpreadsAcross(int other, R2vPoint q) const {
-  const R2vPrimitive& line = primitives[std::size_t(other)];
-  if ((line.kind & 15) != 1 || (line.kind & 16) != 0) return false;
-  const R2vPoint a = Corner(line, 0), b = Corner(line, 1);
-  const double length = Length(b.x - a.x, b.y - a.y);
-  if (!(length >= 1)) return false;
-  const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
+bool Walk::SpreadsAcross(const LineStroke& line, R2vPoint q) const {
+  if (!line.plain || !(line.length >= 1)) return false;
+  const R2vPoint a = line.a, u = line.u;
   const double along = (q.x - a.x) * u.x + (q.y - a.y) * u.y;
-  if (along < 0 || along > length) return false;
+  if (along < 0 || along > line.length) return false;
   const R2vPoint c{a.x + u.x * along, a.y + u.y * along};
-  const double beyond = std::floor(Width(line, 4) / 2 + kStray) + 1;
+  const double beyond = line.beyond;
   return Black({c.x - u.y * beyond, c.y + u.x * beyond}) &&
          Black({c.x + u.y * beyond, c.y - u.x * beyond});
 }
@@ -273,13 +271,13 @@ std::vector<R2vPoint> Walk::Region(int self, R2vPoint a, R2vPoint u, double half
       // Seeds are pixel centres, and so is every step from one.
       const R2vPoint r{q.x + step.x, q.y + step.y};
       if (!BlackCentre(picture, r) || !seen.Insert(Key(r))) continue;
-      const int other = others.At(r);
-      if (other >= 0 && !SpreadsAcross(other, r)) continue;
+      const OthersBySquare::Candidate* other = others.Taking(r);
+      if (other != nullptr && !(other->line && SpreadsAcross(other->stroke, r))) continue;
       // The line's own stroke is left out unless the line gives way or its ink spreads there;
       // the distance to it is measured only when that decides.
       if (swallowed[std::size_t(self)] == 0) {
         const double along = (r.x - a.x) * u.x + (r.y - a.y) * u.y;
-        const long sample = std::lround(along);
+        const auto sample = long(r2vRoundHalfAway(along));
         const bool spreads =
             sample >= from && sample <= to && samples[std::size_t(sample)].wide != 0;
         if (!spreads && along >= 0 && along <= length &&
@@ -307,6 +305,8 @@ bool Walk::Wider(R2vPoint c, R2vPoint n, double half) const {
 std::vector<Walk::Sample> Walk::LookAcross(const LineAlong& line, const Stretches& near) const {
   std::vector<Sample> samples(static_cast<std::size_t>(line.samples));
   const R2vPoint n = line.n;
+  // Nothing changes while the line is looked across.
+  OthersBySquare others(*this, line.self);
   for (int i = 0; i < line.samples; ++i) {
     if (line.decide && !line.Close(near.firm, i) && !line.Close(near.small, i)) continue;
     const R2vPoint c = line.At(i);
@@ -319,9 +319,8 @@ std::vector<Walk::Sample> Walk::LookAcross(const LineAlong& line, const Stretche
     }
     if (!Black(c)) continue;
     Sample& at = samples[std::size_t(i)];
-    at.left = Unaccounted(c, n, line.half, line.self, at.met, at.wider, line.decide);
-    at.right =
-        Unaccounted(c, {-n.x, -n.y}, line.half, line.self, at.met, at.wider, line.decide);
+    at.left = Unaccounted(c, n, line.half, others, at.met, at.wider, line.decide);
+    at.right = Unaccounted(c, {-n.x, -n.y}, line.half, others, at.met, at.wider, line.decide);
   }
   return samples;
 }

@@ -138,10 +138,11 @@ std::size_t MostCorners(const std::vector<R2vPoint>& off, double largestMarker) 
 }  // namespace
 
 // The convex hull of the points, its corners in order, without repeated corners.
-std::vector<R2vPoint> Hull(std::vector<R2vPoint> points) {
-  if (std::vector<R2vPoint> ends = ColumnEnds(points); !ends.empty()) {
-    points = std::move(ends);
-  } else {
+std::vector<R2vPoint> Hull(const std::vector<R2vPoint>& given) {
+  // A shape's pixels are copied only where their column ends do not stand for them.
+  std::vector<R2vPoint> points = ColumnEnds(given);
+  if (points.empty()) {
+    points = given;
     std::sort(points.begin(), points.end(),
               [](R2vPoint a, R2vPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   }

@@ -113,7 +113,7 @@ inline PointsBox BoxAbout(const std::vector<R2vPoint>& points) {
 }
 
 // Fitting polygons to shapes (filled_shapes_polygons.cpp).
-std::vector<R2vPoint> Hull(std::vector<R2vPoint> points);
+std::vector<R2vPoint> Hull(const std::vector<R2vPoint>& points);
 bool InsidePolygon(const std::vector<R2vPoint>& polygon, R2vPoint q, double reach = kOffPolygon);
 std::pair<double, double> AreaAndRim(const std::vector<R2vPoint>& polygon);
 bool Filled(const std::vector<R2vPoint>& hull, std::size_t pixels);
@@ -149,6 +149,44 @@ inline bool BlackAt(TPicture* picture, R2vPoint q) { return r2vInkAt(picture, q.
 
 // What a primitive takes (filled_shapes_finding.cpp).
 bool Accounts(const R2vPrimitive& p, R2vPoint q);
+
+// What a line's stroke takes, as Accounts answers for the line, with its ends and reach worked
+// out from its words once: the same sums in the same order, and the root taken only where the
+// square of the distance lies too near the square of the reach to tell. Its direction, length
+// and the first pixel beyond its stroke, for Walk::SpreadsAcross.
+struct LineStroke {
+  R2vPoint a{}, b{};
+  double reach = 0;
+  bool plain = false;  // a line with no line style
+  R2vPoint u{};
+  double length = 0, beyond = 0;
+
+  LineStroke() = default;
+  explicit LineStroke(const R2vPrimitive& p)
+      : a{p.data[0] / kR2vUnit, p.data[1] / kR2vUnit},
+        b{p.data[2] / kR2vUnit, p.data[3] / kR2vUnit},
+        reach(Width(p, 4) / 2 + kStray),
+        plain((p.kind & 16) == 0),
+        length(Length(b.x - a.x, b.y - a.y)),
+        beyond(std::floor(Width(p, 4) / 2 + kStray) + 1) {
+    if (length >= 1) u = {(b.x - a.x) / length, (b.y - a.y) / length};
+  }
+
+  bool Takes(R2vPoint q) const {
+    const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    const double t =
+        l2 == 0 ? 0 : std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / l2, 0.0, 1.0);
+    const double ex = q.x - (a.x + t * dx), ey = q.y - (a.y + t * dy);
+    const double square = ex * ex + ey * ey, reachSquare = reach * reach;
+    // The root is rounded correctly: a square this far either side of the reach's tells alike.
+    if (square < reachSquare * (1 - kRootMargin)) return true;
+    if (square > reachSquare * (1 + kRootMargin)) return false;
+    return std::sqrt(square) <= reach;
+  }
+
+ private:
+  static constexpr double kRootMargin = 1e-9;
+};
 
 // The primitives' places: every primitive in the cells its box covers, and that box grown by a
 // pixel, so that a pixel outside it is surely none the primitive takes (rounding included).
@@ -240,6 +278,8 @@ struct Stretches {
   // The firm stretches the line may give way to whole; the others may only cut it.
   Ranges swallowing;
 };
+
+class OthersBySquare;
 
 struct Walk {
   std::vector<R2vPrimitive>& primitives;
@@ -351,7 +391,8 @@ struct Walk {
 
   // Finding the shapes along the lines (filled_shapes_finding.cpp).
   int Other(R2vPoint q, int self) const;
-  Side Unaccounted(R2vPoint c, R2vPoint n, double half, int self, std::vector<int>& triangles,
+  Side Unaccounted(R2vPoint c, R2vPoint n, double half, OthersBySquare& others,
+                   std::vector<int>& triangles,
                    std::vector<R2vPoint>& found, bool decide) const;
   std::vector<R2vPoint> LoneInk(const std::vector<R2vPoint>& seeds, Seen& seen) const;
   int TakenBy(int kind, R2vPoint q) const;
@@ -364,7 +405,7 @@ struct Walk {
   };
   PensMeeting WidestPensMeeting(const std::vector<R2vPoint>& pixels, int self) const;
   bool ClosesInOnLine(const std::vector<int>& strokes, const LineAlong& line) const;
-  bool SpreadsAcross(int other, R2vPoint q) const;
+  bool SpreadsAcross(const LineStroke& line, R2vPoint q) const;
   std::vector<R2vPoint> Region(int self, R2vPoint a, R2vPoint u, double half, int from, int to,
                                R2vPoint seed, const std::vector<Sample>& samples, Seen& seen) const;
   bool Wider(R2vPoint c, R2vPoint n, double half) const;

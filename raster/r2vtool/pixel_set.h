@@ -17,10 +17,15 @@ class R2vPixelSet {
     return block != kNoBlock && (blocks_[block][Row(key)] & ColumnBit(key)) != 0;
   }
 
-  // False when the key was in the set already.
+  // False when the key was in the set already. A flood mostly stays in the block it was in:
+  // that is told here, inline, and the table asked only on leaving it.
   bool Insert(std::int64_t key) {
-    std::size_t block = Find(BlockKey(key));
-    if (block == kNoBlock) block = AddBlock(BlockKey(key));
+    const std::int64_t blockKey = BlockKey(key);
+    return Mark(blockKey == lastKey_ ? lastBlock_ : FindOrAdd(blockKey), key);
+  }
+
+ private:
+  bool Mark(std::size_t block, std::int64_t key) {
     std::uint64_t& word = blocks_[block][Row(key)];
     const std::uint64_t bit = ColumnBit(key);
     if ((word & bit) != 0) return false;
@@ -28,7 +33,11 @@ class R2vPixelSet {
     return true;
   }
 
- private:
+  [[gnu::noinline]] std::size_t FindOrAdd(std::int64_t blockKey) {
+    const std::size_t block = Find(blockKey);
+    return block != kNoBlock ? block : AddBlock(blockKey);
+  }
+
   // A key is row * 2^32 + column: its high half (arithmetic) and low half (unsigned) name the
   // pixel one to one, pixels a column or row outside the picture included.
   static constexpr int kSideBits = 6;  // blocks of 64 x 64 pixels, a word a row

@@ -196,20 +196,20 @@ TEST_F(HalftoneAreasTest, APhotographBesideADrawingStaysWholeAndTheDrawingIsConv
   }
 }
 
-// A photograph an inch square printed at 300 dpi with paper about it, scanned at 600. Before, no
+// A photograph half an inch square printed at 300 dpi with paper about it, scanned at 600. Before, no
 // halftone was found there: recognition's streaks and patches over the photograph were written,
 // and filled triangles over its dark tones cut them.
 TEST_F(HalftoneAreasTest, APrintedPhotographScannedAtTwiceItsResolutionStaysWhole) {
   constexpr double kPrint = 300, kScale = 2;
-  constexpr int kMargin = 40;
+  constexpr int kPhoto = 150, kMargin = 40;
   for (const Dither dither : {Dither::kOrdered, Dither::kErrorDiffusion}) {
     SCOPED_TRACE(Name(kPrint, dither) + ", scanned at 600");
-    BitPicture print(kPrint + 2 * kMargin, kPrint + 2 * kMargin);
-    dithered_photos::Photograph(print, kMargin, kMargin, int(kPrint), int(kPrint), dither);
+    BitPicture print(kPhoto + 2 * kMargin, kPhoto + 2 * kMargin);
+    dithered_photos::Photograph(print, kMargin, kMargin, kPhoto, kPhoto, dither);
     dithered_photos::Page p;
     p.pixels = ScannedAt(print, kScale);
     p.photoLeft = p.photoTop = int(kMargin * kScale);
-    p.photoWidth = p.photoHeight = int(kPrint * kScale);
+    p.photoWidth = p.photoHeight = int(kPhoto * kScale);
     ConvertBesidePhotograph(p, kPrint * kScale);
   }
 }

@@ -17,8 +17,15 @@
 
 namespace {
 
-// A tiny piece lies within kTiny x kTiny pixels: a halftone's dot or hole.
+// A tiny piece lies within a square kTinyInches across: a halftone's dot or hole, which a screen
+// of a hundred lines and more to the inch prints smaller. Where the scan makes that fewer than
+// kTiny pixels (under 300 dpi), a dot is a pixel or two and a ragged pixel makes it kTiny.
+constexpr double kTinyInches = 0.01;
 constexpr std::int32_t kTiny = 3;
+// A print's dots and holes are kSmallestDotInches across or more. Where the scan's pixel is finer
+// (above 300 dpi), a piece of a single pixel is a pixel the scan left ragged on a stroke's edge,
+// as many to the pixel of edge at every resolution, and no dot.
+constexpr double kSmallestDotInches = 1.0 / 300;
 // Cells of the page per inch, and the cells either side of a cell that its window reaches.
 constexpr double kCellsPerInch = 12.5;
 constexpr std::int32_t kWindowReach = 2;
@@ -27,7 +34,12 @@ constexpr std::int32_t kWindowReach = 2;
 // strokes, small type at 200 dpi, dense waves of a thin pen); a halftone's mid-tones, where
 // recognition finds its streaks, hold one per 20 to 65 on a scanned magazine page, and an ordered
 // dither or error diffusion of a photograph far more.
+// A screen prints a dot per cell of its own whatever the scan's resolution: where the scan resolves
+// the dots (above 300 dpi) they are counted per square inch, more than one per
+// kSquareInchesPerPiece (kPixelsPerPiece at 300 dpi); below, dots merge and a scan holds at most a
+// piece per few pixels.
 constexpr double kPixelsPerPiece = 60;
+constexpr double kSquareInchesPerPiece = kPixelsPerPiece / (300.0 * 300.0);
 // The cells beside a cell.
 constexpr std::pair<std::int32_t, std::int32_t> kSides[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 // Rows a band of the page holds besides the rows it shares with its neighbours: the pieces are
@@ -176,10 +188,11 @@ struct BandScratch {
 // and beyond the lowest a tiny piece starting there can reach, so that a piece touching the
 // band's first or last row may run on outside it and is left to its own band or is no tiny one.
 void CountBand(TPicture* picture, std::int32_t own, std::int32_t cell, std::int32_t cellColumns,
-               RowRuns& reader, BandScratch& band, std::vector<Tally>& count) {
+               std::int32_t tiny, bool pixelsRagged, RowRuns& reader, BandScratch& band,
+               std::vector<Tally>& count) {
   const std::int32_t columns = std::int32_t(picture->columns), rows = std::int32_t(picture->rows);
   const std::int32_t first = std::max(0, own - 1);
-  const std::int32_t last = std::min(rows, own + kBandRows + kTiny + 1);
+  const std::int32_t last = std::min(rows, own + kBandRows + tiny + 1);
   auto& [black, white, blackAbove, whiteAbove, blackHere, whiteHere] = band;
   black.Clear();
   white.Clear();
@@ -209,7 +222,8 @@ void CountBand(TPicture* picture, std::int32_t own, std::int32_t cell, std::int3
   }
   const auto tally = [&](const Box& b) {
     if (b.top < own || b.top >= own + kBandRows || (b.bottom == last - 1 && last < rows)) return;
-    if (b.right - b.left >= kTiny || b.bottom - b.top >= kTiny) return;
+    if (b.right - b.left >= tiny || b.bottom - b.top >= tiny) return;
+    if (pixelsRagged && b.right == b.left && b.bottom == b.top) return;
     const std::size_t cx = std::size_t((b.left + b.right) / 2 / cell);
     const std::size_t cy = std::size_t((b.top + b.bottom) / 2 / cell);
     ++count[cy * std::size_t(cellColumns) + cx].pieces;
@@ -309,13 +323,16 @@ HalftoneAreas r2vFindHalftoneAreas(TPicture* picture) {
   // The resolution the run itself assumes.
   const double dpi = GuardedResolution(rastGetImageRowDPI(picture));
   const std::int32_t cell = std::max(2, int(std::lround(dpi / kCellsPerInch)));
+  const std::int32_t tiny = std::max(kTiny, std::int32_t(std::lround(kTinyInches * dpi)));
+  const bool pixelsRagged = kSmallestDotInches * dpi > 1;
+  const double pixelsPerPiece = std::max(kPixelsPerPiece, kSquareInchesPerPiece * dpi * dpi);
   const std::int32_t columns = (std::int32_t(picture->columns) + cell - 1) / cell;
   const std::int32_t rows = (std::int32_t(picture->rows) + cell - 1) / cell;
   std::vector<Tally> count(std::size_t(columns) * std::size_t(rows));
   RowRuns reader(picture);
   BandScratch band;
   for (std::int32_t own = 0; own < std::int32_t(picture->rows); own += kBandRows)
-    CountBand(picture, own, cell, columns, reader, band, count);
+    CountBand(picture, own, cell, columns, tiny, pixelsRagged, reader, band, count);
   // Sums over the cells above and left of each corner, for the windows' tallies.
   const std::size_t stride = std::size_t(columns) + 1;
   // Counted modulo 2^32: a window's tally, the difference of four sums, is exact all the same.
@@ -341,7 +358,7 @@ HalftoneAreas r2vFindHalftoneAreas(TPicture* picture) {
                                    sums[bottom * stride + left] + sums[top * stride + left];
       const double pixels = double((bottom - top) * (right - left)) * cell * cell;
       areas.halftone[std::size_t(y) * std::size_t(columns) + std::size_t(x)] =
-          double(pieces) * kPixelsPerPiece > pixels;
+          double(pieces) * pixelsPerPiece > pixels;
     }
   }
   // The photograph's dark tones, solid ink with a few paper dots, hold few tiny pieces: cells

@@ -6,13 +6,14 @@
 // photograph stays whole in the image.
 //
 // The texture tells a halftone from line art: in a halftone, the pieces of ink and of paper (black
-// pieces joined at corners too, white ones side by side only) are mostly tiny, within 3 x 3
-// pixels, and crowd together; in line art, even dense hatching, waves or small type, paper and
-// strokes run on, and tiny pieces are scattered specks, counters of small letters, dots of i and
-// the odd pocket between ragged strokes. A cell of the page (2/25 inch square) lies in a halftone
-// area when the square of 5 x 5 cells about it holds more than one tiny piece per 60 pixels; a
-// cell mostly of ink joined to such cells is the photograph's dark tone, which holds few tiny
-// pieces, and lies in the area too.
+// pieces joined at corners too, white ones side by side only) are mostly tiny, within 0.01 inch (3
+// x 3 pixels up to 300 dpi), and crowd together; in line art, even dense hatching, waves or small
+// type, paper and strokes run on, and tiny pieces are scattered specks, counters of small letters,
+// dots of i and the odd pocket between ragged strokes. A cell of the page (2/25 inch square) lies
+// in a halftone area when the square of 5 x 5 cells about it holds more than one tiny piece per 60
+// pixels (above 300 dpi, per 1/1500 square inch, a piece of one pixel there being a ragged edge's,
+// no printed dot); a cell mostly of ink joined to such cells is the photograph's dark tone, which
+// holds few tiny pieces, and lies in the area too.
 // Hatching of a one-pixel pen two pixels apart, scanned ragged, is a line screen rather than line
 // art: along the rows or columns its bridges leave pockets of paper as dense as a halftone's dots,
 // and some of it reads as halftone.

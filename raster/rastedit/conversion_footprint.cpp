@@ -1317,8 +1317,10 @@ void ConversionFootprint::Draw(int kind, const void* data) {
            TurnsAcrossStrokes(selection_, r, 2 * std::numbers::pi * r, HalfWidth(w[3]),
                               circleAt)))
         break;
+      // Its body, as for filled shapes kept whole: the drawing layer's ring, on a whole radius
+      // and width, would reach up to half a pixel past what the circle stands for.
       if (Near(cx) && Near(cy) && Near(r))
-        drawn = DrawCircleTPicture(picture_, Pixel(cx), Pixel(cy), Pixel(r), DrawnWidth(w[3]), 1) != 0;
+        drawn = PutCircleReach(picture_, cx, cy, r, BodyReach(w[3])) != 0;
       break;
     }
     case 4:

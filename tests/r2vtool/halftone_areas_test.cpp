@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -47,7 +48,7 @@ std::string Name(double dpi, Dither dither) {
 }
 
 TEST_F(HalftoneAreasTest, DitheredPhotographsAreHalftoneAndTheDrawingBesideIsNot) {
-  for (const double dpi : {200.0, 300.0}) {
+  for (const double dpi : {200.0, 300.0, 450.0, 600.0}) {
     for (const Dither dither : {Dither::kOrdered, Dither::kErrorDiffusion}) {
       SCOPED_TRACE(Name(dpi, dither));
       const dithered_photos::Page p = dithered_photos::PhotoBesideDrawing(dpi, dither, 7);
@@ -57,6 +58,41 @@ TEST_F(HalftoneAreasTest, DitheredPhotographsAreHalftoneAndTheDrawingBesideIsNot
       EXPECT_EQ(HalftoneShare(p.pixels, dpi, right + int(dpi / 5), 0, int(p.pixels.columns),
                               int(p.pixels.rows)),
                 0);
+    }
+  }
+}
+
+// The page printed at `dpi` and scanned at `scale` times that: each pixel of the print becomes the
+// page's pixels whose centres it covers, the dots as large on paper as printed.
+BitPicture ScannedAt(const BitPicture& print, double scale) {
+  BitPicture page{std::uint32_t(print.rows * scale), std::uint32_t(print.columns * scale)};
+  for (std::uint32_t y = 0; y < page.rows; ++y) {
+    for (std::uint32_t x = 0; x < page.columns; ++x)
+      page.set(x, y, print.at(std::uint32_t((x + 0.5) / scale), std::uint32_t((y + 0.5) / scale)));
+  }
+  return page;
+}
+
+// A magazine's photograph is screened when printed, its dots and holes as large on paper whatever
+// the scan: scanned at one and a half and twice the print's resolution, it is halftone as at the
+// print's, and the drawing beside it is not. Before, above 300 dpi a dot spanned more pixels than
+// a tiny piece and a tone held fewer pieces per pixel than a halftone: no area was found, and
+// recognition's streaks and patches over the photograph were written and cut its dark tones.
+TEST_F(HalftoneAreasTest, PrintedPhotographsScannedAtHigherResolutionsAreHalftone) {
+  for (const double dpi : {200.0, 300.0}) {
+    for (const Dither dither : {Dither::kOrdered, Dither::kErrorDiffusion}) {
+      const dithered_photos::Page p = dithered_photos::PhotoBesideDrawing(dpi, dither, 7);
+      for (const double scale : {1.5, 2.0}) {
+        SCOPED_TRACE(Name(dpi, dither) + ", scanned at " + std::to_string(int(dpi * scale)));
+        const BitPicture page = ScannedAt(p.pixels, scale);
+        const auto at = [&](int v) { return int(v * scale); };
+        const int right = at(p.photoLeft + p.photoWidth), bottom = at(p.photoTop + p.photoHeight);
+        EXPECT_GT(HalftoneShare(page, dpi * scale, at(p.photoLeft), at(p.photoTop), right, bottom),
+                  0.9);
+        EXPECT_EQ(HalftoneShare(page, dpi * scale, right + int(dpi * scale / 5), 0,
+                                int(page.columns), int(page.rows)),
+                  0);
+      }
     }
   }
 }
@@ -119,19 +155,24 @@ TEST_F(HalftoneAreasTest, DenseLineArtIsNoHalftone) {
     }
     cases.push_back({"close parallel pairs crossing", 300, f});
   }
+  // Each also drawn one and a half and twice as large, scanned at that many times its resolution,
+  // its ragged pixels a pixel still.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (const unsigned seed : {1u, 2u}) {
-      const BitPicture page = RaggedEdges(Render(c.figure, 500, 500), seed);
-      EXPECT_EQ(HalftoneShare(page, c.dpi, 0, 0, 500, 500), 0);
+    for (const double scale : {1.0, 1.5, 2.0}) {
+      SCOPED_TRACE(std::string(c.name) + ", drawn " + std::to_string(scale) + " times as large");
+      const int side = int(500 * scale);
+      for (const unsigned seed : {1u, 2u}) {
+        const BitPicture page = RaggedEdges(Render(ScaledFigure(c.figure, scale), side, side), seed);
+        EXPECT_EQ(HalftoneShare(page, c.dpi * scale, 0, 0, side, side), 0);
+      }
     }
   }
 }
 
 // The page converted as the conversion command converts it, erasing on, with nothing written over
 // the photograph and none of its ink taken.
-Erasure ConvertBesidePhotograph(const dithered_photos::Page& p) {
-  Erasure e = ConvertAndErase(p.pixels, 300, CommandSettings());
+Erasure ConvertBesidePhotograph(const dithered_photos::Page& p, double dpi = 300) {
+  Erasure e = ConvertAndErase(p.pixels, dpi, CommandSettings());
   EXPECT_GE(e.conversion.answer, 0);
   EXPECT_EQ(std::count_if(e.conversion.entities.begin(), e.conversion.entities.end(),
                           [&](const Entity& en) { return p.OverPhoto(en); }),
@@ -152,6 +193,24 @@ TEST_F(HalftoneAreasTest, APhotographBesideADrawingStaysWholeAndTheDrawingIsConv
                               [&](const Entity& en) { return RunsAlong(en, s); }))
           << "no line along (" << s.x0 << ", " << s.y0 << ")-(" << s.x1 << ", " << s.y1 << ")";
     }
+  }
+}
+
+// A photograph half an inch square printed at 300 dpi with paper about it, scanned at 600. Before, no
+// halftone was found there: recognition's streaks and patches over the photograph were written,
+// and filled triangles over its dark tones cut them.
+TEST_F(HalftoneAreasTest, APrintedPhotographScannedAtTwiceItsResolutionStaysWhole) {
+  constexpr double kPrint = 300, kScale = 2;
+  constexpr int kPhoto = 150, kMargin = 40;
+  for (const Dither dither : {Dither::kOrdered, Dither::kErrorDiffusion}) {
+    SCOPED_TRACE(Name(kPrint, dither) + ", scanned at 600");
+    BitPicture print(kPhoto + 2 * kMargin, kPhoto + 2 * kMargin);
+    dithered_photos::Photograph(print, kMargin, kMargin, kPhoto, kPhoto, dither);
+    dithered_photos::Page p;
+    p.pixels = ScannedAt(print, kScale);
+    p.photoLeft = p.photoTop = int(kMargin * kScale);
+    p.photoWidth = p.photoHeight = int(kPhoto * kScale);
+    ConvertBesidePhotograph(p, kPrint * kScale);
   }
 }
 

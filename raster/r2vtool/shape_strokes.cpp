@@ -347,41 +347,6 @@ struct Region {
   }
 };
 
-// Whether the white pixel (x, y) lies in a pin-hole (white enclosed by ink, 4-connected, of no
-// more than kPinHolePixels), which erasing reads as ink. `hole` is working room.
-bool InPinHole(const TPicture* p, int x, int y, std::vector<std::pair<int, int>>& hole) {
-  hole.assign(1, {x, y});
-  for (std::size_t k = 0; k < hole.size(); ++k) {
-    const auto [px, py] = hole[k];
-    if (px == 0 || py == 0 || std::uint32_t(px) + 1 >= p->columns || std::uint32_t(py) + 1 >= p->rows) return false;
-    const std::pair<int, int> next[4] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
-    for (const auto& q : next) {
-      if (r2vInkAtPixel(p, std::uint32_t(q.first), std::uint32_t(q.second)) ||
-          std::find(hole.begin(), hole.end(), q) != hole.end())
-        continue;
-      hole.push_back(q);
-      if (hole.size() > kPinHolePixels) return false;
-    }
-  }
-  return true;
-}
-
-// Whether (x, y) lies `depth` or more from white paper with the pin-holes filled, as erasing reads
-// a filled shape's core: the square of ink about it reaching depth - 1 each way is whole but for
-// pin-holes. `hole` is working room.
-bool InCoreHolesFilled(const TPicture* p, int x, int y, int depth, std::vector<std::pair<int, int>>& hole) {
-  if (r2vInFilledCore(p, x, y, depth)) return true;
-  const int reach = depth - 1;
-  if (x < reach || y < reach || std::uint32_t(x + reach) >= p->columns || std::uint32_t(y + reach) >= p->rows)
-    return false;
-  for (int sy = y - reach; sy <= y + reach; ++sy) {
-    for (int sx = x - reach; sx <= x + reach; ++sx) {
-      if (!r2vInkAtPixel(p, std::uint32_t(sx), std::uint32_t(sy)) && !InPinHole(p, sx, sy, hole)) return false;
-    }
-  }
-  return true;
-}
-
 // The boxes about the cores (ink filledDepth from white with the pin-holes filled, joined 8-wise,
 // as erasing reads them) that the strokes' ink lies on and that span more than half largestShape:
 // a heavy letter's core joined through a pin-hole to the letter it touches is then one core to
@@ -399,7 +364,7 @@ std::vector<Region> RegionsOfLargeCores(const std::vector<R2vPrimitive>& primiti
   PixelsMet met(scanned);
   std::vector<std::pair<int, int>> stack, hole;
   const auto inCore = [&](int x, int y) {
-    return met.Meet(x, y) && InCoreHolesFilled(scanned, x, y, measures.filledDepth, hole);
+    return met.Meet(x, y) && r2vInCoreHolesFilled(scanned, x, y, measures.filledDepth, hole);
   };
   const auto follow = [&](std::int64_t x, std::int64_t y) {
     std::int64_t left = x, right = x, top = y, bottom = y, pixels = 0, beyond = 0;

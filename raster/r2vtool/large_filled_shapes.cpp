@@ -119,13 +119,28 @@ bool r2vInPinHole(const TPicture* p, int x, int y, std::vector<std::pair<int, in
 }
 
 bool r2vInCoreHolesFilled(const TPicture* p, int x, int y, int depth, std::vector<std::pair<int, int>>& hole) {
-  if (r2vInFilledCore(p, x, y, depth)) return true;
   const int reach = depth - 1;
   if (x < reach || y < reach || std::uint32_t(x + reach) >= p->columns || std::uint32_t(y + reach) >= p->rows)
     return false;
-  for (int sy = y - reach; sy <= y + reach; ++sy) {
-    for (int sx = x - reach; sx <= x + reach; ++sx) {
-      if (!r2vInkAtPixel(p, std::uint32_t(sx), std::uint32_t(sy)) && !r2vInPinHole(p, sx, sy, hole)) return false;
+  // Each row of the square is read a tile word at a time, and only its white pixels are looked at
+  // further: most squares asked about lie on a stroke, with paper in their first row.
+  const auto left = std::uint32_t(x - reach), right = std::uint32_t(x + reach);
+  const std::uint32_t first = left / kTileSide, last = right / kTileSide;
+  for (auto row = std::uint32_t(y - reach); row <= std::uint32_t(y + reach); ++row) {
+    const TileSlot* slots = p->rowDirectory[row / kTileSide];
+    for (std::uint32_t t = first; t <= last; ++t) {
+      const TileSlot slot = slots[t];
+      if (SlotIsBlack(slot)) continue;
+      const std::uint32_t from = t == first ? left % kTileSide : 0;
+      const std::uint32_t to = t == last ? right % kTileSide : kTileSide - 1;
+      // Column c of the tile at bit 31 - c.
+      const std::uint32_t ink = SlotIsWhite(slot) ? 0 : __builtin_bswap32(SlotTile(slot)->words[row % kTileSide]);
+      std::uint32_t white = ~ink & (~std::uint32_t(0) >> from) & (~std::uint32_t(0) << (kTileSide - 1 - to));
+      while (white != 0) {
+        const auto column = std::uint32_t(__builtin_clz(white));
+        if (!r2vInPinHole(p, int(t * kTileSide + column), int(row), hole)) return false;
+        white &= ~(std::uint32_t(1) << (kTileSide - 1 - column));
+      }
     }
   }
   return true;

@@ -16,9 +16,8 @@
 #include "raster/draw/rectangle_fill.h"
 #include "raster/picture/pixel_access.h"
 #include "raster/r2vtool/large_filled_shapes.h"
-#include "raster/r2vtool/r2v_unit.h"
-#include "raster/rastedit/conversion_footprint.h"
 #include "raster/rastedit/filled_shapes_whole.h"
+#include "tests/r2vtool/pen_strokes_sheet.h"
 
 namespace r2vtool_filled_core_test {
 
@@ -70,42 +69,23 @@ bool CoreHolesFilledByPixels(const TPicture* p, int x, int y, int depth) {
   return true;
 }
 
-constexpr double kMillimetre = 1 / 25.4;
-
-std::int32_t Units(double pixels) { return std::int32_t(std::lround(pixels * kR2vUnit)); }
-
 // A sheet of `inches` at dpi holding random lines, arcs and circles of pens from a hairline to
 // three times the thick pen, with white specks of 1 to 16 pixels punched in (pin-holes, and
 // white too large for one) and, when ragged, pixels flipped along the strokes' edges.
 TPicture* RandomSheet(std::mt19937& random, double dpi, double inches, bool ragged) {
-  const auto side = std::uint32_t(inches * dpi);
-  TPicture* sheet = AllocTPicture(side, side);
-  TPicture* solids = AllocTPicture(side, side);
-  if (sheet == nullptr || solids == nullptr) return nullptr;
-  sheet->rowDpi = sheet->columnDpi = solids->rowDpi = solids->columnDpi = float(dpi);
+  using namespace pen_strokes_sheet;
+  TPicture* sheet = BlankSheet(dpi, inches);
+  if (sheet == nullptr) return nullptr;
+  const std::uint32_t side = sheet->columns;
   std::uniform_real_distribution<double> at(-0.1 * side, 1.1 * side), turn(0, 2 * std::numbers::pi);
   std::uniform_real_distribution<double> pen(0.1 * kMillimetre * dpi, 1.8 * kMillimetre * dpi);
   std::uniform_real_distribution<double> span(0.05 * dpi, 0.6 * dpi);
   for (int i = 0; i < 14; ++i) {
     const double cx = at(random), cy = at(random), length = span(random), a = turn(random);
-    std::int32_t data[8] = {};
-    const int kind = int(random() % 3) + 1;
-    data[0] = Units(cx), data[1] = Units(cy);
-    if (kind == 1) {
-      data[2] = Units(cx + length * std::cos(a)), data[3] = Units(cy + length * std::sin(a));
-      data[4] = Units(pen(random));
-    } else if (kind == 2) {
-      const double r = length / 2, a1 = a + turn(random) / 2 + 0.2;
-      data[2] = Units(r);
-      data[3] = Units(cx + r * std::cos(a)), data[4] = Units(cy + r * std::sin(a));
-      data[5] = Units(cx + r * std::cos(a1)), data[6] = Units(cy + r * std::sin(a1));
-      data[7] = Units(pen(random));
-    } else {
-      data[2] = Units(length / 3), data[3] = Units(pen(random));
-    }
-    if (DrawEntityBody(sheet, solids, kind, data) == 0) return nullptr;
+    const auto kind = Stroke(int(random() % 3) + 1);
+    const double size = kind == Stroke::kLine ? length : kind == Stroke::kArc ? length / 2 : length / 3;
+    if (!DrawStroke(sheet, kind, cx, cy, size, a, turn(random) / 2 + 0.2, pen(random))) return nullptr;
   }
-  FreeTPicture(solids);
   // Blocks up to 4 x 4 and bars a pixel wide up to 10 long: runs either side of a pin-hole's size.
   std::uniform_int_distribution<std::uint32_t> anywhere(0, side - 1), extent(0, 3), bar(0, 9);
   for (int i = 0; i < int(side); ++i) {
@@ -114,13 +94,7 @@ TPicture* RandomSheet(std::mt19937& random, double dpi, double inches, bool ragg
     if (i % 3 == 0) (i % 2 == 0 ? across : down) = bar(random), (i % 2 == 0 ? down : across) = 0;
     FillRectangleTPicture(sheet, x, y, std::min(side - 1, x + across), std::min(side - 1, y + down), 0);
   }
-  if (ragged) {
-    for (int i = 0; i < int(8 * side); ++i) {
-      const std::uint32_t x = anywhere(random), y = anywhere(random);
-      const bool edge = x > 0 && PixelIsBlackTPicture(sheet, x, y) != PixelIsBlackTPicture(sheet, x - 1, y);
-      if (edge) FillRectangleTPicture(sheet, x, y, x, y, int(random() % 2));
-    }
-  }
+  if (ragged) Ragged(sheet, random, int(8 * side));
   return sheet;
 }
 
@@ -132,34 +106,28 @@ TPicture* RandomSheet(std::mt19937& random, double dpi, double inches, bool ragg
 // size about a pin-hole's.
 TEST(FilledCore, HolesFilledAgreesWithFollowingEveryWhitePixel) {
   std::vector<std::pair<int, int>> hole;
-  for (const double dpi : {150.0, 200.0, 300.0, 400.0, 600.0}) {
-    for (const unsigned seed : {1u, 2u}) {
-      for (const bool ragged : {false, true}) {
-        SCOPED_TRACE(testing::Message() << dpi << " dpi, seed " << seed << (ragged ? ", ragged" : ", clean"));
-        std::mt19937 random(seed * 104729 + unsigned(dpi) + (ragged ? 7 : 0));
-        TPicture* sheet = RandomSheet(random, dpi, 0.4, ragged);
-        ASSERT_NE(sheet, nullptr);
-        const int depth = DrawingMeasuresOf(sheet).filledDepth;
-        int cores = 0, holes = 0;
-        for (int y = 0; y < int(sheet->rows); ++y) {
-          for (int x = 0; x < int(sheet->columns); ++x) {
-            if (!PixelIsBlackTPicture(sheet, std::uint32_t(x), std::uint32_t(y))) {
-              const bool expected = PinHoleByFlood(sheet, x, y);
-              holes += expected;
-              ASSERT_EQ(r2vInPinHole(sheet, x, y, hole), expected) << "white at " << x << ", " << y;
-            }
-            const bool expected = CoreHolesFilledByPixels(sheet, x, y, depth);
-            cores += expected && !r2vInFilledCore(sheet, x, y, depth);
-            ASSERT_EQ(r2vInCoreHolesFilled(sheet, x, y, depth, hole), expected) << "at " << x << ", " << y;
-          }
+  pen_strokes_sheet::ForEachSheet(104729, [&](std::mt19937& random, double dpi, bool ragged) {
+    TPicture* sheet = RandomSheet(random, dpi, 0.4, ragged);
+    ASSERT_NE(sheet, nullptr);
+    const int depth = DrawingMeasuresOf(sheet).filledDepth;
+    int cores = 0, holes = 0;
+    for (int y = 0; y < int(sheet->rows); ++y) {
+      for (int x = 0; x < int(sheet->columns); ++x) {
+        if (!PixelIsBlackTPicture(sheet, std::uint32_t(x), std::uint32_t(y))) {
+          const bool expected = PinHoleByFlood(sheet, x, y);
+          holes += expected;
+          ASSERT_EQ(r2vInPinHole(sheet, x, y, hole), expected) << "white at " << x << ", " << y;
         }
-        // Pin-holes were met, and cores that only their filling makes.
-        EXPECT_GT(holes, 0);
-        EXPECT_GT(cores, 0);
-        FreeTPicture(sheet);
+        const bool expected = CoreHolesFilledByPixels(sheet, x, y, depth);
+        cores += expected && !r2vInFilledCore(sheet, x, y, depth);
+        ASSERT_EQ(r2vInCoreHolesFilled(sheet, x, y, depth, hole), expected) << "at " << x << ", " << y;
       }
     }
-  }
+    // Pin-holes were met, and cores that only their filling makes.
+    EXPECT_GT(holes, 0);
+    EXPECT_GT(cores, 0);
+    FreeTPicture(sheet);
+  });
 }
 
 TEST(FilledCore, AgreesWithThePixelsOfItsSquare) {

@@ -18,7 +18,7 @@ namespace pen_strokes_sheet {
 
 inline constexpr double kMillimetre = 1 / 25.4;
 
-inline std::int32_t Units(double pixels) { return std::int32_t(std::lround(pixels * kR2vUnit)); }
+inline std::int32_t InUnits(double pixels) { return std::int32_t(std::lround(pixels * kR2vUnit)); }
 
 // A white square sheet of `inches` at dpi; null where it cannot be made.
 inline TPicture* BlankSheet(double dpi, double inches) {
@@ -34,16 +34,16 @@ enum class Stroke { kLine = 1, kArc = 2, kCircle = 3 };
 // `size` from angle `a` turning `turn`, or a circle of radius `size`. False where drawing fails.
 inline bool DrawStroke(TPicture* sheet, Stroke kind, double cx, double cy, double size, double a, double turn,
                        double pen) {
-  std::int32_t data[8] = {Units(cx), Units(cy)};
+  std::int32_t data[8] = {InUnits(cx), InUnits(cy)};
   if (kind == Stroke::kLine) {
-    data[2] = Units(cx + size * std::cos(a)), data[3] = Units(cy + size * std::sin(a)), data[4] = Units(pen);
+    data[2] = InUnits(cx + size * std::cos(a)), data[3] = InUnits(cy + size * std::sin(a)), data[4] = InUnits(pen);
   } else if (kind == Stroke::kArc) {
-    data[2] = Units(size);
-    data[3] = Units(cx + size * std::cos(a)), data[4] = Units(cy + size * std::sin(a));
-    data[5] = Units(cx + size * std::cos(a + turn)), data[6] = Units(cy + size * std::sin(a + turn));
-    data[7] = Units(pen);
+    data[2] = InUnits(size);
+    data[3] = InUnits(cx + size * std::cos(a)), data[4] = InUnits(cy + size * std::sin(a));
+    data[5] = InUnits(cx + size * std::cos(a + turn)), data[6] = InUnits(cy + size * std::sin(a + turn));
+    data[7] = InUnits(pen);
   } else {
-    data[2] = Units(size), data[3] = Units(pen);
+    data[2] = InUnits(size), data[3] = InUnits(pen);
   }
   TPicture* solids = AllocTPicture(sheet->rows, sheet->columns);
   const bool drawn = solids != nullptr && DrawEntityBody(sheet, solids, int(kind), data) != 0;

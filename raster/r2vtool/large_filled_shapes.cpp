@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <unordered_set>
 
 #include "raster/picture/mask_tables.h"
 #include "raster/r2vtool/ink_at.h"
+#include "raster/rastedit/filled_shapes_whole.h"
 
 namespace {
 
@@ -16,6 +18,51 @@ bool Covers(TileSlot slot, std::uint32_t row, std::uint32_t run) {
 }
 
 std::int64_t Key(int x, int y) { return (std::int64_t(y) << 32) + std::uint32_t(x); }
+
+// The white pixels of row y from column x on, `way` (-1 or 1) at a time, up to the first ink,
+// counted a tile word at a time; more than `limit` where they reach the picture's edge.
+std::size_t WhiteAlongRow(const TPicture* p, std::int64_t x, std::uint32_t y, int way, std::size_t limit) {
+  std::size_t white = 0;
+  while (white <= limit) {
+    if (x < 0 || x >= std::int64_t(p->columns)) return limit + 1;
+    const TileSlot slot = p->rowDirectory[y / kTileSide][std::uint64_t(x) / kTileSide];
+    if (SlotIsBlack(slot)) return white;
+    const auto k = std::uint32_t(std::uint64_t(x) % kTileSide);
+    // The pixels of this tile from k on, the way asked, inside the picture.
+    const std::uint32_t span =
+        way < 0 ? k + 1 : std::min<std::uint32_t>(kTileSide - k, std::uint32_t(p->columns - std::uint64_t(x)));
+    std::uint32_t ahead = span;
+    if (!SlotIsWhite(slot)) {
+      // Column c of the tile at bit 31 - c.
+      const std::uint32_t bits = __builtin_bswap32(SlotTile(slot)->words[y % kTileSide]);
+      const std::uint32_t from = way < 0 ? bits >> (31 - k) : bits << k;
+      if (from != 0) ahead = std::min<std::uint32_t>(span, std::uint32_t(way < 0 ? __builtin_ctz(from) : __builtin_clz(from)));
+    }
+    white += ahead;
+    if (ahead < span) return white;
+    x += way * std::int64_t(span);
+  }
+  return white;
+}
+
+// Whether the white pixels in line with the white (x, y) along its row, then its column, run into
+// the picture's edge or number more than a pin-hole holds: then (x, y) lies in none. Most white
+// beside a stroke is paper, which its row tells.
+bool WhiteRunBeyondPinHole(const TPicture* p, int x, int y) {
+  if (1 + WhiteAlongRow(p, x - 1, std::uint32_t(y), -1, kPinHolePixels) +
+          WhiteAlongRow(p, x + 1, std::uint32_t(y), 1, kPinHolePixels) >
+      kPinHolePixels)
+    return true;
+  std::size_t run = 1;
+  for (const int way : {-1, 1}) {
+    for (int py = y + way;; py += way) {
+      if (py < 0 || std::uint32_t(py) >= p->rows) return true;
+      if (r2vInkAtPixel(p, std::uint32_t(x), std::uint32_t(py))) break;
+      if (++run > kPinHolePixels) return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -47,6 +94,53 @@ bool r2vInFilledCore(const TPicture* p, int x, int y, int filledDepth) {
       const std::uint32_t from = t == first ? left % kTileSide : 0;
       const std::uint32_t to = t == last ? right % kTileSide : kTileSide - 1;
       if (!Covers(slots[t], row, RunMask(from, to - from + 1))) return false;
+    }
+  }
+  return true;
+}
+
+bool r2vInPinHole(const TPicture* p, int x, int y, std::vector<std::pair<int, int>>& hole) {
+  // A white run of the row or the column through (x, y) is part of its white, 4-connected.
+  if (WhiteRunBeyondPinHole(p, x, y)) return false;
+  hole.assign(1, {x, y});
+  for (std::size_t k = 0; k < hole.size(); ++k) {
+    const auto [px, py] = hole[k];
+    if (px == 0 || py == 0 || std::uint32_t(px) + 1 >= p->columns || std::uint32_t(py) + 1 >= p->rows) return false;
+    const std::pair<int, int> next[4] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
+    for (const auto& q : next) {
+      if (r2vInkAtPixel(p, std::uint32_t(q.first), std::uint32_t(q.second)) ||
+          std::find(hole.begin(), hole.end(), q) != hole.end())
+        continue;
+      hole.push_back(q);
+      if (hole.size() > kPinHolePixels) return false;
+    }
+  }
+  return true;
+}
+
+bool r2vInCoreHolesFilled(const TPicture* p, int x, int y, int depth, std::vector<std::pair<int, int>>& hole) {
+  const int reach = depth - 1;
+  if (x < reach || y < reach || std::uint32_t(x + reach) >= p->columns || std::uint32_t(y + reach) >= p->rows)
+    return false;
+  // Each row of the square is read a tile word at a time, and only its white pixels are looked at
+  // further: most squares asked about lie on a stroke, with paper in their first row.
+  const auto left = std::uint32_t(x - reach), right = std::uint32_t(x + reach);
+  const std::uint32_t first = left / kTileSide, last = right / kTileSide;
+  for (auto row = std::uint32_t(y - reach); row <= std::uint32_t(y + reach); ++row) {
+    const TileSlot* slots = p->rowDirectory[row / kTileSide];
+    for (std::uint32_t t = first; t <= last; ++t) {
+      const TileSlot slot = slots[t];
+      if (SlotIsBlack(slot)) continue;
+      const std::uint32_t from = t == first ? left % kTileSide : 0;
+      const std::uint32_t to = t == last ? right % kTileSide : kTileSide - 1;
+      // Column c of the tile at bit 31 - c.
+      const std::uint32_t ink = SlotIsWhite(slot) ? 0 : __builtin_bswap32(SlotTile(slot)->words[row % kTileSide]);
+      std::uint32_t white = ~ink & (~std::uint32_t(0) >> from) & (~std::uint32_t(0) << (kTileSide - 1 - to));
+      while (white != 0) {
+        const auto column = std::uint32_t(__builtin_clz(white));
+        if (!r2vInPinHole(p, int(t * kTileSide + column), int(row), hole)) return false;
+        white &= ~(std::uint32_t(1) << (kTileSide - 1 - column));
+      }
     }
   }
   return true;

@@ -45,6 +45,16 @@ inline bool r2vInFilledCore(const TPicture* picture, int x, int y) {
   return r2vInFilledCore(picture, x, y, DrawingMeasuresOf(picture).filledDepth);
 }
 
+// Whether the white pixel (x, y) lies in a pin-hole (white enclosed by ink, 4-connected, of no
+// more than kPinHolePixels, none of it on the picture's edge), which erasing reads as ink. `hole`
+// is working room.
+bool r2vInPinHole(const TPicture* picture, int x, int y, std::vector<std::pair<int, int>>& hole);
+
+// Whether (x, y) lies `depth` or more from white paper with the pin-holes filled, as erasing reads
+// a filled shape's core: the square of ink about it reaching depth - 1 each way is whole but for
+// pin-holes. `hole` is working room.
+bool r2vInCoreHolesFilled(const TPicture* picture, int x, int y, int depth, std::vector<std::pair<int, int>>& hole);
+
 // Whether the pixel (x, y) lies in a filled shape as erasing sees it: within filledDepth - 1 of
 // a pixel of a filled core (chessboard distance), in the square of ink about that pixel.
 bool r2vInFilledShape(const TPicture* picture, int x, int y);

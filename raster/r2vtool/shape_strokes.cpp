@@ -16,6 +16,7 @@
 #include "raster/picture/sline.h"
 #include "raster/r2vtool/ink_at.h"
 #include "raster/r2vtool/large_filled_shapes.h"
+#include "raster/r2vtool/letter_pieces.h"
 #include "raster/r2vtool/letter_strokes.h"
 #include "raster/rastedit/conversion_footprint.h"
 #include "raster/rastedit/filled_shapes_whole.h"
@@ -52,140 +53,23 @@ void CopyRuns(const std::vector<Pixel>& pixels, const TPicture* from, std::initi
 class LettersLeftWhole {
  public:
   LettersLeftWhole(const TPicture* scanned, const TPicture* bodies, const TPicture* solids)
-      : scanned_(scanned), bodies_(bodies), solids_(solids), measures_(DrawingMeasuresOf(scanned)),
-        tilesAcross_((std::size_t(scanned->columns) + kTileSide - 1) / kTileSide),
-        marks_(tilesAcross_ * ((std::size_t(scanned->rows) + kTileSide - 1) / kTileSide)) {}
+      : pieces_(scanned), bodies_(bodies), solids_(solids), measures_(DrawingMeasuresOf(scanned)) {}
 
   // Follows the piece under (x, y) when it is not known yet.
   void Visit(std::int64_t x, std::int64_t y) {
-    if (!Ink(x, y) || !Know(x, y)) return;
-    std::vector<Pixel>& piece = piece_;
-    std::vector<Pixel>& stack = stack_;
-    piece.assign(1, {x, y});
-    stack.assign(1, {x, y});
-    std::int64_t left = x, right = x, top = y, bottom = y;
-    bool small = true;
-    while (!stack.empty() && small) {
-      const auto [px, py] = stack.back();
-      stack.pop_back();
-      const auto take = [&](std::int64_t nx, std::int64_t ny) {
-        piece.emplace_back(nx, ny);
-        stack.emplace_back(nx, ny);
-        left = std::min(left, nx), right = std::max(right, nx);
-        top = std::min(top, ny), bottom = std::max(bottom, ny);
-      };
-      // Most pixels lie with their eight neighbours in one tile: its ink and marks are looked up
-      // once for all nine, and each row of three is marked followed at once. Whether a piece is
-      // large does not hang on the order its pixels are followed in (every pixel marked followed
-      // joins the piece, and so is marked large with it), so the row's new ink all joins before
-      // the piece's size is looked at.
-      const OneTile tile = TileAbout(px, py);
-      if (tile.marks != nullptr) {
-        bool large = false;
-        const auto column = std::uint32_t(px - 1);
-        for (std::int64_t ny = py - 1; ny <= py + 1; ++ny) {
-          const auto row = std::uint32_t(ny);
-          // Bit k: the pixel k columns right of column.
-          std::uint32_t ink = std::uint32_t{r2vInkInSlot(tile.ink, column, row)} |
-                              std::uint32_t{r2vInkInSlot(tile.ink, column + 1, row)} << 1 |
-                              std::uint32_t{r2vInkInSlot(tile.ink, column + 2, row)} << 2;
-          // The pixel itself is followed already, and of this piece.
-          if (ny == py) ink &= ~2u;
-          const std::uint32_t shift = column % kTileSide;
-          std::uint32_t& known = tile.marks->known[row % kTileSide];
-          // Ink already followed into a large piece makes this piece part of it.
-          large = large || (ink & (known & tile.marks->large[row % kTileSide]) >> shift) != 0;
-          const std::uint32_t fresh = ink & ~(known >> shift);
-          known |= fresh << shift;
-          for (std::int64_t k = 0; k < 3; ++k) {
-            if ((fresh >> k & 1) != 0) take(px - 1 + k, ny);
-          }
-        }
-        small = !large && right - left <= measures_.largestShape && bottom - top <= measures_.largestShape;
-        continue;
-      }
-      for (std::int64_t ny = py - 1; ny <= py + 1 && small; ++ny) {
-        for (std::int64_t nx = px - 1; nx <= px + 1 && small; ++nx) {
-          if ((nx == px && ny == py) || !Ink(nx, ny)) continue;
-          if (!Know(nx, ny)) {
-            small = !Large(nx, ny);
-            continue;
-          }
-          take(nx, ny);
-          small = right - left <= measures_.largestShape && bottom - top <= measures_.largestShape;
-        }
-      }
-    }
-    if (!small) {
-      for (const auto& [px, py] : piece) MarkLarge(px, py);
-      return;
-    }
+    if (!pieces_.Follow(x, y)) return;
+    const std::vector<Pixel>& piece = pieces_.Piece();
+    const std::int64_t left = pieces_.Left(), top = pieces_.Top(), right = pieces_.Right(), bottom = pieces_.Bottom();
     // A piece too thin for a filled shape's core has none to leave whole: ink two pixels short
     // of a core's depth, since the pin-holes a shape may hold take no more.
     if (!HoldsInkAsDeep(piece, left, top, right - left + 1, bottom - top + 1, measures_.filledDepth - 2))
       return;
-    if (LeftWhole(piece, left - 1, top - 1, right - left + 3, bottom - top + 3)) {
-      for (const auto& [px, py] : piece) MarksAt(px, py).letter[py % kTileSide] |= Mask(px);
-    }
+    if (LeftWhole(piece, left - 1, top - 1, right - left + 3, bottom - top + 3)) pieces_.ChoosePiece();
   }
 
-  bool At(std::int64_t x, std::int64_t y) const {
-    if (!Inside(x, y)) return false;
-    const Marks* m = marks_[Tile(x, y)].get();
-    return m != nullptr && (m->letter[y % kTileSide] & Mask(x)) != 0;
-  }
+  bool At(std::int64_t x, std::int64_t y) const { return pieces_.Chosen(x, y); }
 
  private:
-  // Three bits a pixel of a tile (followed already; followed into a piece found too large; of a
-  // letter left whole), made only for the tiles a piece is followed through: the pieces lie about
-  // the short strokes.
-  struct Marks {
-    std::uint32_t known[kTileSide], large[kTileSide], letter[kTileSide];
-  };
-  bool Inside(std::int64_t x, std::int64_t y) const {
-    // A place left of or above the picture wraps to beyond its width or height.
-    return std::uint64_t(x) < scanned_->columns && std::uint64_t(y) < scanned_->rows;
-  }
-  bool Ink(std::int64_t x, std::int64_t y) const {
-    return Inside(x, y) && r2vInkAtPixel(scanned_, std::uint32_t(x), std::uint32_t(y));
-  }
-  std::size_t Tile(std::int64_t x, std::int64_t y) const {
-    return std::size_t(y) / kTileSide * tilesAcross_ + std::size_t(x) / kTileSide;
-  }
-  Marks& MarksAt(std::int64_t x, std::int64_t y) {
-    std::unique_ptr<Marks>& m = marks_[Tile(x, y)];
-    if (!m) m = std::make_unique<Marks>(Marks{});
-    return *m;
-  }
-  static std::uint32_t Mask(std::int64_t x) {
-    return std::uint32_t(1) << (std::uint64_t(x) % kTileSide);
-  }
-  // Marks a black pixel (inside the picture) as followed; false when it was already.
-  bool Know(std::int64_t x, std::int64_t y) { return KnowIn(MarksAt(x, y), x, y); }
-  static bool KnowIn(Marks& marks, std::int64_t x, std::int64_t y) {
-    std::uint32_t& row = marks.known[y % kTileSide];
-    if ((row & Mask(x)) != 0) return false;
-    row |= Mask(x);
-    return true;
-  }
-  void MarkLarge(std::int64_t x, std::int64_t y) { MarksAt(x, y).large[y % kTileSide] |= Mask(x); }
-  bool Large(std::int64_t x, std::int64_t y) { return LargeIn(MarksAt(x, y), x, y); }
-  static bool LargeIn(const Marks& marks, std::int64_t x, std::int64_t y) {
-    return (marks.large[y % kTileSide] & Mask(x)) != 0;
-  }
-  // The ink slot and marks of the tile holding (x, y) and its eight neighbours, inside the
-  // picture; null marks where they do not all lie in one tile.
-  struct OneTile {
-    TileSlot ink;
-    Marks* marks;
-  };
-  OneTile TileAbout(std::int64_t x, std::int64_t y) {
-    if (x < 1 || y < 1 || !Inside(x + 1, y + 1) || (x - 1) / kTileSide != (x + 1) / kTileSide ||
-        (y - 1) / kTileSide != (y + 1) / kTileSide)
-      return {TileSlot{}, nullptr};
-    return {r2vSlotAt(scanned_, std::uint32_t(x), std::uint32_t(y)), &MarksAt(x, y)};
-  }
-
   // Whether erasing leaves a filled shape of the piece whole where the bodies reach into it, in
   // a picture of columns x rows whose corner is (left, top) of the page.
   bool LeftWhole(const std::vector<Pixel>& piece, std::int64_t left, std::int64_t top,
@@ -220,14 +104,11 @@ class LettersLeftWhole {
     });
   }
 
-  const TPicture* scanned_;
+  SmallInkPieces pieces_;
   const TPicture* bodies_;
   const TPicture* solids_;
   DrawingMeasures measures_;
-  std::size_t tilesAcross_;
-  std::vector<std::unique_ptr<Marks>> marks_;  // by tile, row by row
-  std::vector<Pixel> piece_, stack_;           // the piece being followed, kept between pieces
-  std::vector<Pixel> rowWise_;                 // its pixels row by row, kept between pieces
+  std::vector<Pixel> rowWise_;  // a piece's pixels row by row, kept between pieces
 };
 
 // Whether the stroke stands for part of a shape left whole: more than half of its samples whose
@@ -347,41 +228,6 @@ struct Region {
   }
 };
 
-// Whether the white pixel (x, y) lies in a pin-hole (white enclosed by ink, 4-connected, of no
-// more than kPinHolePixels), which erasing reads as ink. `hole` is working room.
-bool InPinHole(const TPicture* p, int x, int y, std::vector<std::pair<int, int>>& hole) {
-  hole.assign(1, {x, y});
-  for (std::size_t k = 0; k < hole.size(); ++k) {
-    const auto [px, py] = hole[k];
-    if (px == 0 || py == 0 || std::uint32_t(px) + 1 >= p->columns || std::uint32_t(py) + 1 >= p->rows) return false;
-    const std::pair<int, int> next[4] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
-    for (const auto& q : next) {
-      if (r2vInkAtPixel(p, std::uint32_t(q.first), std::uint32_t(q.second)) ||
-          std::find(hole.begin(), hole.end(), q) != hole.end())
-        continue;
-      hole.push_back(q);
-      if (hole.size() > kPinHolePixels) return false;
-    }
-  }
-  return true;
-}
-
-// Whether (x, y) lies `depth` or more from white paper with the pin-holes filled, as erasing reads
-// a filled shape's core: the square of ink about it reaching depth - 1 each way is whole but for
-// pin-holes. `hole` is working room.
-bool InCoreHolesFilled(const TPicture* p, int x, int y, int depth, std::vector<std::pair<int, int>>& hole) {
-  if (r2vInFilledCore(p, x, y, depth)) return true;
-  const int reach = depth - 1;
-  if (x < reach || y < reach || std::uint32_t(x + reach) >= p->columns || std::uint32_t(y + reach) >= p->rows)
-    return false;
-  for (int sy = y - reach; sy <= y + reach; ++sy) {
-    for (int sx = x - reach; sx <= x + reach; ++sx) {
-      if (!r2vInkAtPixel(p, std::uint32_t(sx), std::uint32_t(sy)) && !InPinHole(p, sx, sy, hole)) return false;
-    }
-  }
-  return true;
-}
-
 // The boxes about the cores (ink filledDepth from white with the pin-holes filled, joined 8-wise,
 // as erasing reads them) that the strokes' ink lies on and that span more than half largestShape:
 // a heavy letter's core joined through a pin-hole to the letter it touches is then one core to
@@ -399,7 +245,7 @@ std::vector<Region> RegionsOfLargeCores(const std::vector<R2vPrimitive>& primiti
   PixelsMet met(scanned);
   std::vector<std::pair<int, int>> stack, hole;
   const auto inCore = [&](int x, int y) {
-    return met.Meet(x, y) && InCoreHolesFilled(scanned, x, y, measures.filledDepth, hole);
+    return met.Meet(x, y) && r2vInCoreHolesFilled(scanned, x, y, measures.filledDepth, hole);
   };
   const auto follow = [&](std::int64_t x, std::int64_t y) {
     std::int64_t left = x, right = x, top = y, bottom = y, pixels = 0, beyond = 0;

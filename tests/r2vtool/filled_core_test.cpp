@@ -4,13 +4,20 @@
 // picture's edges and over tiles held as wholly black.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "raster/draw/rectangle_fill.h"
 #include "raster/picture/pixel_access.h"
 #include "raster/r2vtool/large_filled_shapes.h"
 #include "raster/rastedit/filled_shapes_whole.h"
+#include "tests/r2vtool/pen_strokes_sheet.h"
 
 namespace r2vtool_filled_core_test {
 
@@ -28,7 +35,100 @@ bool CoreByPixels(const TPicture* p, int x, int y, int depth) {
   return true;
 }
 
+// A pin-hole read plainly: the white pixel's whole 4-connected white, gathered pixel by pixel
+// (up to the first pixel beyond a pin-hole's size), none of it on the picture's edge.
+bool PinHoleByFlood(const TPicture* p, int x, int y) {
+  std::set<std::pair<int, int>> white{{x, y}};
+  std::vector<std::pair<int, int>> open(1, {x, y});
+  bool onEdge = false;
+  while (!open.empty() && white.size() <= kPinHolePixels) {
+    const std::pair<int, int> at = open.back();
+    open.pop_back();
+    onEdge = onEdge || at.first == 0 || at.second == 0 || at.first + 1 == int(p->columns) ||
+             at.second + 1 == int(p->rows);
+    for (const auto& [dx, dy] : {std::pair(-1, 0), std::pair(1, 0), std::pair(0, -1), std::pair(0, 1)}) {
+      const int nx = at.first + dx, ny = at.second + dy;
+      if (nx < 0 || ny < 0 || nx >= int(p->columns) || ny >= int(p->rows)) continue;
+      if (!PixelIsBlackTPicture(p, std::uint32_t(nx), std::uint32_t(ny)) && white.insert({nx, ny}).second)
+        open.emplace_back(nx, ny);
+    }
+  }
+  return !onEdge && white.size() <= kPinHolePixels;
+}
+
+// A core with its pin-holes filled read plainly: every pixel of the square ink or in a pin-hole.
+bool CoreHolesFilledByPixels(const TPicture* p, int x, int y, int depth) {
+  const int reach = depth - 1;
+  if (x < reach || y < reach || std::uint32_t(x + reach) >= p->columns || std::uint32_t(y + reach) >= p->rows)
+    return false;
+  for (int sy = y - reach; sy <= y + reach; ++sy) {
+    for (int sx = x - reach; sx <= x + reach; ++sx) {
+      if (!PixelIsBlackTPicture(p, std::uint32_t(sx), std::uint32_t(sy)) && !PinHoleByFlood(p, sx, sy)) return false;
+    }
+  }
+  return true;
+}
+
+// A sheet of `inches` at dpi holding random lines, arcs and circles of pens from a hairline to
+// three times the thick pen, with white specks of 1 to 16 pixels punched in (pin-holes, and
+// white too large for one) and, when ragged, pixels flipped along the strokes' edges.
+TPicture* RandomSheet(std::mt19937& random, double dpi, double inches, bool ragged) {
+  using namespace pen_strokes_sheet;
+  TPicture* sheet = BlankSheet(dpi, inches);
+  if (sheet == nullptr) return nullptr;
+  const std::uint32_t side = sheet->columns;
+  std::uniform_real_distribution<double> at(-0.1 * side, 1.1 * side), turn(0, 2 * std::numbers::pi);
+  std::uniform_real_distribution<double> pen(0.1 * kMillimetre * dpi, 1.8 * kMillimetre * dpi);
+  std::uniform_real_distribution<double> span(0.05 * dpi, 0.6 * dpi);
+  for (int i = 0; i < 14; ++i) {
+    const double cx = at(random), cy = at(random), length = span(random), a = turn(random);
+    const auto kind = Stroke(int(random() % 3) + 1);
+    const double size = kind == Stroke::kLine ? length : kind == Stroke::kArc ? length / 2 : length / 3;
+    if (!DrawStroke(sheet, kind, cx, cy, size, a, turn(random) / 2 + 0.2, pen(random))) return nullptr;
+  }
+  // Blocks up to 4 x 4 and bars a pixel wide up to 10 long: runs either side of a pin-hole's size.
+  std::uniform_int_distribution<std::uint32_t> anywhere(0, side - 1), extent(0, 3), bar(0, 9);
+  for (int i = 0; i < int(side); ++i) {
+    const std::uint32_t x = anywhere(random), y = anywhere(random);
+    std::uint32_t across = extent(random), down = extent(random);
+    if (i % 3 == 0) (i % 2 == 0 ? across : down) = bar(random), (i % 2 == 0 ? down : across) = 0;
+    FillRectangleTPicture(sheet, x, y, std::min(side - 1, x + across), std::min(side - 1, y + down), 0);
+  }
+  if (ragged) Ragged(sheet, random, int(8 * side));
+  return sheet;
+}
+
 }  // namespace
+
+// The pin-hole reading tells most paper from a short run of white along its row or column before
+// following the white: it answers as following every white pixel does, for every pixel of
+// random sheets of real pens at 150 to 600 dpi, clean and ragged, with white specks of every
+// size about a pin-hole's.
+TEST(FilledCore, HolesFilledAgreesWithFollowingEveryWhitePixel) {
+  std::vector<std::pair<int, int>> hole;
+  pen_strokes_sheet::ForEachSheet(104729, [&](std::mt19937& random, double dpi, bool ragged) {
+    TPicture* sheet = RandomSheet(random, dpi, 0.4, ragged);
+    ASSERT_NE(sheet, nullptr);
+    const int depth = DrawingMeasuresOf(sheet).filledDepth;
+    int cores = 0, holes = 0;
+    for (int y = 0; y < int(sheet->rows); ++y) {
+      for (int x = 0; x < int(sheet->columns); ++x) {
+        if (!PixelIsBlackTPicture(sheet, std::uint32_t(x), std::uint32_t(y))) {
+          const bool expected = PinHoleByFlood(sheet, x, y);
+          holes += expected;
+          ASSERT_EQ(r2vInPinHole(sheet, x, y, hole), expected) << "white at " << x << ", " << y;
+        }
+        const bool expected = CoreHolesFilledByPixels(sheet, x, y, depth);
+        cores += expected && !r2vInFilledCore(sheet, x, y, depth);
+        ASSERT_EQ(r2vInCoreHolesFilled(sheet, x, y, depth, hole), expected) << "at " << x << ", " << y;
+      }
+    }
+    // Pin-holes were met, and cores that only their filling makes.
+    EXPECT_GT(holes, 0);
+    EXPECT_GT(cores, 0);
+    FreeTPicture(sheet);
+  });
+}
 
 TEST(FilledCore, AgreesWithThePixelsOfItsSquare) {
   // 110 columns and 100 rows: neither a whole number of tiles.

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "raster/picture/ink_across.h"
+#include "raster/r2vtool/axis_looks.h"
 #include "raster/r2vtool/r2v_point.h"
 #include "raster/r2vtool/r2v_unit.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 // Pixels beyond the half pen that the look across reaches on either side.
 constexpr double kReach = 3;
+// Pixels beyond the half pen within which no ink across makes a look white paper.
+constexpr double kWhiteReach = 1;
 // Pixels the ink across may be wider than the pen and still be the line's own stroke.
 constexpr double kWiderThanPen = 2;
 // Pixels the ink across may differ from its usual width along the line and still show its centre.
@@ -43,18 +46,34 @@ struct Sample {
   double t, d, width;
 };
 
+// Whether a run across the line may be its own stroke: within the half pen and a pixel of the
+// centre-line, no wider than the pen and the slack, and not cut by the reach (its middle is
+// unknown).
+bool OwnStroke(const InkRun& r, double pen) {
+  return !r.Cut() && r.Width() <= pen + kWiderThanPen && r.Off() <= pen / 2 + 1;
+}
+
 // The middle of the line's own ink across it at `at`, as an offset along `normal`: the run
-// nearest the centre-line within the half pen and a pixel that is no wider than the pen and the
-// slack and not cut by the reach (its middle is unknown); none where the ink there is no stroke of
-// the line's pen (white, a crossing, a junction).
+// nearest the centre-line that OwnStroke takes; none where the ink there is no stroke of the
+// line's pen (white, a crossing, a junction).
+
 std::optional<Sample> InkMiddle(const TPicture* picture, R2vPoint at, R2vPoint normal, double pen) {
-  const double half = pen / 2;
-  const auto run = InkAcrossNearestRun(
-      picture, at.x, at.y, normal.x, normal.y, half + kReach, [&](const InkRun& r) {
-        return !r.Cut() && r.Width() <= pen + kWiderThanPen && r.Off() <= half + 1;
-      });
+  const auto run = InkAcrossNearestRun(picture, at.x, at.y, normal.x, normal.y, pen / 2 + kReach,
+                                       [&](const InkRun& r) { return OwnStroke(r, pen); });
   if (!run) return std::nullopt;
   return Sample{0, run->Middle(), run->Width()};
+}
+
+// The same at a + u t of a level or upright line, from its looks gathered by whole pixels.
+std::optional<Sample> InkMiddleOnAxis(const TPicture* picture, R2vPoint a, R2vPoint u,
+                                      const R2vAxisLooks& axis, double t, double pen) {
+  InkNearestRun nearest;
+  InkAcrossRunsOfLooks(r2vAxisLooksAt(picture, a, u, axis, t), axis.inside, axis.count, axis.from,
+                       [&](const InkRun& r) {
+                         if (OwnStroke(r, pen)) nearest.Offer(r);
+                       });
+  if (!nearest.run) return std::nullopt;
+  return Sample{0, nearest.run->Middle(), nearest.run->Width()};
 }
 
 // The straight fit of the samples' centres along the line: its value at t and its slope (their
@@ -202,7 +221,7 @@ void Split(const std::vector<Vertex>& centres, std::size_t a, std::size_t b, dou
 
 // Whether no ink lies across the line at `at` within its half pen and a pixel.
 bool WhiteAcross(const TPicture* picture, R2vPoint at, R2vPoint normal, double pen) {
-  return !InkAcrossAny(picture, at.x, at.y, normal.x, normal.y, pen / 2 + 1);
+  return !InkAcrossAny(picture, at.x, at.y, normal.x, normal.y, pen / 2 + kWhiteReach);
 }
 
 // The ink's centre at the line's end `end` (0 or the length), read off the line's own stroke
@@ -368,10 +387,18 @@ Stroke ReadStroke(const R2vPrimitive& line, const TPicture* picture, std::vector
   k.pen = std::max(line.data[4] / kR2vUnit, 1.0);
   k.stretch = StretchOf(line);
   k.u = (b - k.a) * (1 / k.length), k.normal = {-k.u.y, k.u.x};
+  // A level or upright line's looks across meet the same pixels across at every step: they are
+  // placed once, and each pixel is read once a step.
+  const auto axis = r2vAxisLooksOf(picture, k.a, k.u, k.normal, k.pen / 2 + kReach);
+  const auto whiteAxis = r2vAxisLooksOf(picture, k.a, k.u, k.normal, k.pen / 2 + kWhiteReach);
+  const bool onAxis = axis.has_value() && whiteAxis.has_value();
   for (double t = 0; t <= k.length; t += kStepAlong) {
-    if (auto s = InkMiddle(picture, k.a + k.u * t, k.normal, k.pen)) {
+    auto s = onAxis ? InkMiddleOnAxis(picture, k.a, k.u, *axis, t, k.pen)
+                    : InkMiddle(picture, k.a + k.u * t, k.normal, k.pen);
+    if (s) {
       s->t = t, looks.push_back(*s);
-    } else if (WhiteAcross(picture, k.a + k.u * t, k.normal, k.pen)) {
+    } else if (onAxis ? r2vAxisLooksAt(picture, k.a, k.u, *whiteAxis, t) == 0
+                      : WhiteAcross(picture, k.a + k.u * t, k.normal, k.pen)) {
       k.white.push_back(t);
     }
   }

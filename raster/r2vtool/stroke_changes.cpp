@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "raster/picture/ink_across.h"
-#include "raster/r2vtool/ink_at.h"
+#include "raster/r2vtool/axis_looks.h"
 #include "raster/r2vtool/r2v_point.h"
 #include "raster/r2vtool/r2v_unit.h"
 #include "raster/rastedit/conversion_footprint.h"
@@ -43,64 +43,6 @@ struct Along {
   R2vPoint At(double t, double d) const { return a + u * t + normal * d; }
 };
 
-// Where the looks across a line parallel to an axis fall: at every t they meet the same pixels
-// across, and one pixel along (a + u t exactly as the walk computes it), so each pixel is read
-// once per t and stands for the one or two looks, half a pixel apart, that round onto it. The
-// readings take a look across at each pixel of every line on the page, and most lines of a
-// drawing are level or plumb.
-struct AxisLooks {
-  bool level;  // the looks across step along y, the line along x
-  // The looks from `from` across, half a pixel apart, as the reader of the ink across takes them;
-  // those inside the picture, and the pixels across inside it with the looks falling on each. A
-  // look outside reads white.
-  double from = 0;
-  int count = 0;
-  std::uint64_t inside = 0;
-  int pixels = 0;
-  std::uint32_t across[64];
-  std::uint64_t looks[64];
-};
-
-// The looks of a line parallel to an axis within `reach` of it; none for a slanted line or more
-// looks than a word holds.
-std::optional<AxisLooks> AxisLooksOf(const TPicture* picture, const Along& line, double reach) {
-  const bool level = line.u.y == 0, plumb = line.u.x == 0;
-  const int count = static_cast<int>(std::floor(2 * reach / kInkLookStep)) + 1;
-  if ((!level && !plumb) || count > 64) return std::nullopt;
-  AxisLooks axis{};
-  axis.level = level, axis.from = -reach, axis.count = count;
-  // At t = 0 the coordinate across is the one every t gets: u's other part is zero, so the
-  // step along adds nothing to it, and the normal's part along is zero too.
-  for (int k = 0; k < count; ++k) {
-    const R2vPoint p = line.a + line.normal * (axis.from + kInkLookStep * k);
-    if (!r2vInsidePicture(picture, level ? 0 : p.x, level ? p.y : 0)) continue;
-    axis.inside |= std::uint64_t{1} << k;
-    const std::uint32_t pixel = r2vNearestWhole(level ? p.y : p.x);
-    if (axis.pixels == 0 || axis.across[axis.pixels - 1] != pixel) {
-      axis.across[axis.pixels] = pixel;
-      axis.looks[axis.pixels++] = 0;
-    }
-    axis.looks[axis.pixels - 1] |= std::uint64_t{1} << k;
-  }
-  return axis;
-}
-
-// The looks across at t as bits (bit k: look k is black).
-std::uint64_t AxisLooksAt(const TPicture* picture, const Along& line, const AxisLooks& axis,
-                          double t) {
-  const R2vPoint base = line.a + line.u * t;
-  const double v = axis.level ? base.x : base.y;
-  if (!r2vInsidePicture(picture, axis.level ? v : 0, axis.level ? 0 : v)) return 0;
-  const std::uint32_t along = r2vNearestWhole(v);
-  std::uint64_t looks = 0;
-  for (int i = 0; i < axis.pixels; ++i) {
-    const bool ink = axis.level ? r2vInkAtPixel(picture, along, axis.across[i])
-                                : r2vInkAtPixel(picture, axis.across[i], along);
-    if (ink) looks |= axis.looks[i];
-  }
-  return looks;
-}
-
 // Whether a run across the line can be its own stroke: within the half pen and a pixel of the
 // centre-line, no wider than the pen and the slack, and not cut by the reach (its middle is
 // unknown).
@@ -129,10 +71,10 @@ std::optional<Reading> NearestMiddle(const TPicture* picture, const Along& line,
 
 // The same of a level or plumb line, from its looks gathered by whole pixels.
 std::optional<Reading> NearestMiddleOnAxis(const TPicture* picture, const Along& line,
-                                           const AxisLooks& axis, double t, double pen) {
+                                           const R2vAxisLooks& axis, double t, double pen) {
   InkNearestRun nearest;
-  InkAcrossRunsOfLooks(AxisLooksAt(picture, line, axis, t), axis.inside, axis.count, axis.from,
-                       [&](const InkRun& run) {
+  InkAcrossRunsOfLooks(r2vAxisLooksAt(picture, line.a, line.u, axis, t), axis.inside, axis.count,
+                       axis.from, [&](const InkRun& run) {
                          if (StrokeWide(run, pen)) nearest.Offer(run);
                        });
   if (!nearest.run) return std::nullopt;
@@ -287,7 +229,7 @@ std::vector<Reading> ReadingsAlong(const TPicture* picture, const Along& along, 
                                    double pen) {
   std::vector<Reading> readings;
   const double reach = pen / 2 + kReach;
-  const auto axis = AxisLooksOf(picture, along, reach);
+  const auto axis = r2vAxisLooksOf(picture, along.a, along.u, along.normal, reach);
   for (double t = 0; t <= length; t += 1) {
     const auto r = axis ? NearestMiddleOnAxis(picture, along, *axis, t, pen)
                         : NearestMiddle(picture, along, t, pen);

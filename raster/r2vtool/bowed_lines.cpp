@@ -101,15 +101,26 @@ double FitAt(Samples from, Samples to, double t) {
 }
 
 // The ink's centre at t: the straight fit of the samples within `stretch` of it (half a stretch
-// each side); none where too few of them were read.
-std::optional<double> CentreAt(const std::vector<Sample>& samples, double t, double stretch) {
-  const auto from = std::lower_bound(samples.begin(), samples.end(), t - stretch / 2,
-                                     [](const Sample& s, double v) { return s.t < v; });
-  const auto to = std::upper_bound(from, samples.end(), t + stretch / 2,
-                                   [](double v, const Sample& s) { return v < s.t; });
-  if (to - from < stretch / kStepAlong / 2) return std::nullopt;
-  return FitAt(from, to, t);
-}
+// each side); none where too few of them were read. Asked at t never falling, as a line's centres
+// are read along it, the samples within reach slide along with t, not searched for afresh.
+class SlidingCentre {
+ public:
+  using Samples = std::vector<Sample>::const_iterator;
+  SlidingCentre(Samples first, Samples last, double stretch)
+      : from_(first), to_(first), last_(last), stretch_(stretch) {}
+
+  std::optional<double> At(double t) {
+    while (from_ != last_ && from_->t < t - stretch_ / 2) ++from_;
+    to_ = std::max(to_, from_);
+    while (to_ != last_ && !(t + stretch_ / 2 < to_->t)) ++to_;
+    if (to_ - from_ < stretch_ / kStepAlong / 2) return std::nullopt;
+    return FitAt(from_, to_, t);
+  }
+
+ private:
+  Samples from_, to_, last_;
+  double stretch_;
+};
 
 struct Vertex {
   double t, d;
@@ -436,22 +447,25 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const Stroke& stroke,
     own[std::min(looks - 1, static_cast<std::size_t>(std::lround(s.t / kStepAlong)))] = 1;
   }
   const auto around = static_cast<std::size_t>(std::ceil((pen + kReach) / kStepAlong));
+  // How many of the looks before each were the stroke's own: a look's neighbourhood is counted
+  // at once.
+  std::vector<std::size_t> ownBefore(looks + 1, 0);
+  for (std::size_t k = 0; k < looks; ++k) ownBefore[k + 1] = ownBefore[k] + (own[k] != 0);
   // The smoothed centres from `lo` to `hi`, read off the samples from `readFrom` to `readTo`.
   const auto centresOver = [&](double lo, double hi, double readFrom, double readTo) {
-    const auto first = std::lower_bound(samples.begin(), samples.end(), readFrom,
+    const auto first = std::lower_bound(samples.cbegin(), samples.cend(), readFrom,
                                         [](const Sample& s, double v) { return s.t < v; });
-    const auto last = std::upper_bound(first, samples.end(), readTo,
+    const auto last = std::upper_bound(first, samples.cend(), readTo,
                                        [](double v, const Sample& s) { return v < s.t; });
-    const std::vector<Sample> part(first, last);
+    SlidingCentre centre(first, last, stretch);
     std::vector<Vertex> centres;
     for (double t = 0; t < length + kStepAlong; t += kStepAlong) {
       const double at = std::min(t, length);
       if (at < lo || at > hi) continue;
       const auto look = std::min(looks - 1, static_cast<std::size_t>(std::lround(at / kStepAlong)));
-      bool plain = look >= around && look + around < looks;
-      for (std::size_t k = look >= around ? look - around : 0; plain && k <= look + around; ++k)
-        plain = own[k] != 0;
-      if (const auto d = CentreAt(part, at, stretch)) centres.push_back({at, *d, plain});
+      const bool plain = look >= around && look + around < looks &&
+                         ownBefore[look + around + 1] - ownBefore[look - around] == 2 * around + 1;
+      if (const auto d = centre.At(at)) centres.push_back({at, *d, plain});
     }
     return centres;
   };

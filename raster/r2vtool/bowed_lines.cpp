@@ -524,11 +524,15 @@ std::vector<R2vPrimitive> Follow(const R2vPrimitive& line, const Stroke& stroke,
         if (k == steps.size()) lastCentre = centres.back().d;
       }
       // A straight stroke's staircase stays one line: its steps are the line's own pixels, not
-      // a bow. A line that bows is split as its centres lead, its pieces judged as before.
+      // a bow. A line that bows is split as its centres lead, its pieces judged as before. Most
+      // lines' centres lie along their chord and split nowhere: only a split is judged.
       if (centres.size() >= 2 && centres.front().t <= lo + stretch &&
-          centres.back().t >= hi - stretch &&
-          !Staircase(centres, 0, centres.size() - 1, {u, normal, stretch}))
-        Split(centres, 0, centres.size() - 1, kLeastDeparture, 2 * stretch, joints);
+          centres.back().t >= hi - stretch) {
+        std::vector<Vertex> bows;
+        Split(centres, 0, centres.size() - 1, kLeastDeparture, 2 * stretch, bows);
+        if (!bows.empty() && !Staircase(centres, 0, centres.size() - 1, {u, normal, stretch}))
+          joints.insert(joints.end(), bows.begin(), bows.end());
+      }
       if (k < steps.size()) joints.insert(joints.end(), {steps[k].inner, steps[k].beyond});
     }
     return joints;

@@ -11,6 +11,7 @@
 #include "raster/cr2vlib/current_database.h"
 #include "raster/picture/geometry/geo_up_angle.h"
 #include "raster/picture/row_access.h"
+#include "raster/r2vtool/clearly_apart.h"
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_point.h"
 #include "raster/r2vtool/r2v_unit.h"
@@ -57,8 +58,6 @@ struct Segment {
 
 // From p to the nearest point of the segment from a to b.
 inline R2vPoint OffSegment(R2vPoint p, R2vPoint a, R2vPoint b) { return Segment(a, b).Off(p); }
-
-double DistanceToSegment(R2vPoint p, R2vPoint a, R2vPoint b) { return Length(OffSegment(p, a, b)); }
 
 bool Straight(const VrRecord* r) { return VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine; }
 double PenOf(const VrRecord* r) { return r->width / 5.0; }
@@ -191,7 +190,7 @@ struct Ink {
         const int bx = x - left, by = y - top;
         if (bx < 0 || by < 0 || bx >= columns || by >= rows) continue;
         if (!black[std::size_t(by) * std::size_t(columns) + std::size_t(bx)]) continue;
-        if (Length(R2vPoint{double(x), double(y)} - p) <= reach && ++count == enough) return count;
+        if (WithinReach(x - p.x, y - p.y, reach) && ++count == enough) return count;
       }
     }
     return count;
@@ -208,11 +207,13 @@ void CornerPixels(const std::vector<R2vPoint>& box, const Corner& c, double far,
   const double turn = Cross(c.a, c.b);
   for (const R2vPoint& p : box) {
     const R2vPoint d = p - c.at;
-    if (Length(d) > far + reach) continue;
+    if (!WithinReach(d.x, d.y, far + reach)) continue;
     const bool between = Cross(c.a, d) * turn >= 0 && Cross(d, c.b) * turn >= 0;
-    if (between || DistanceToSegment(p, c.at, c.at + c.a * far) <= reach ||
-        DistanceToSegment(p, c.at, c.at + c.b * far) <= reach)
-      pixels.push_back(p);
+    const auto nearSide = [&](R2vPoint along) {
+      const R2vPoint off = OffSegment(p, c.at, c.at + along * far);
+      return WithinReach(off.x, off.y, reach);
+    };
+    if (between || nearSide(c.a) || nearSide(c.b)) pixels.push_back(p);
   }
 }
 
@@ -434,6 +435,12 @@ bool AddArc(VrDatabaseHandle* handle, const Fillet& f, std::uint16_t width) {
   return true;
 }
 
+// Whether p lies within reach of q.
+bool Within(R2vPoint p, R2vPoint q, double reach) {
+  const R2vPoint d = p - q;
+  return WithinReach(d.x, d.y, reach);
+}
+
 std::int64_t KeyOf(R2vPoint p, int dx, int dy) { return r2vCellKey(p.x, p.y, kCell, dx, dy); }
 
 }  // namespace
@@ -488,11 +495,11 @@ void r2vRoundFilletedCorners(VrDatabaseHandle* handle, TPicture* picture) {
       VrRecord* bend = nullptr;
       int others = 0;
       bool junction = false;
-      for (const std::size_t k : near) {
+      for (const auto& [fromI, k] : nearest) {
         if (k == j || ends[k].record == ends[j].record) continue;
-        const bool atI = Length(ends[k].at - ends[i].at) <= beside;
-        const bool atJ = Length(ends[k].at - ends[j].at) <= beside;
-        if (!atI && !atJ && Length(ends[k].at - corner.at) > beside) continue;
+        const bool atI = fromI <= beside;
+        const bool atJ = Within(ends[k].at, ends[j].at, beside);
+        if (!atI && !atJ && !Within(ends[k].at, corner.at, beside)) continue;
         ++others;
         junction = junction || (bend != nullptr && bend != ends[k].record) || (!atI && !atJ);
         bend = ends[k].record;
@@ -504,7 +511,7 @@ void r2vRoundFilletedCorners(VrDatabaseHandle* handle, TPicture* picture) {
       const double about = f.tangent + corner.pen + 1;
       if (std::any_of(near.begin(), near.end(), [&](std::size_t k) {
             return ends[k].record != ends[j].record && ends[k].record != bend &&
-                   Length(ends[k].at - f.corner) <= about;
+                   Within(ends[k].at, f.corner, about);
           }))
         break;
       const std::uint16_t width =

@@ -51,35 +51,69 @@ void WidenByPolygon(const double* x, const double* y, int n, double row, double&
 
 namespace {
 
-// The points within `reach` of a segment: the discs about its ends and the band along it,
-// `reach` either side (none for a segment of no length). The band's corners are worked out once
-// for all the rows that read them.
+// The segment's band (`reach` either side of it, none for a segment of no length) as its four
+// corners, which the plain form crosses row by row.
+bool BandCorners(double x0, double y0, double x1, double y1, double reach, double* bx,
+                 double* by) {
+  const double dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy);
+  if (!(length > 0)) return false;
+  const double nx = -dy / length * reach, ny = dx / length * reach;
+  const double cx[4] = {x0 + nx, x1 + nx, x1 - nx, x0 - nx};
+  const double cy[4] = {y0 + ny, y1 + ny, y1 - ny, y0 - ny};
+  std::copy(cx, cx + 4, bx);
+  std::copy(cy, cy + 4, by);
+  return true;
+}
+
+// The widening of the discs about the segment's ends.
+void WidenByEnds(double x0, double y0, double x1, double y1, double reach, double row,
+                 double& left, double& right) {
+  for (const bool first : {true, false}) {
+    const double ex = first ? x0 : x1, ey = first ? y0 : y1;
+    double half = 0;
+    if (!DiscHalf(ey, reach, row, half)) continue;
+    left = std::min(left, ex - half);
+    right = std::max(right, ex + half);
+  }
+}
+
+// A polygon's edge with what every row crossing it reads: its ends, their differences and the
+// rows it spans, worked out once. It widens a row exactly as WidenByPolygon does.
+struct PolygonEdge {
+  double x, y, toX, dx, dy, low, high;
+  bool flat;
+  PolygonEdge() = default;
+  PolygonEdge(double x0, double y0, double x1, double y1)
+      : x(x0), y(y0), toX(x1), dx(x1 - x0), dy(y1 - y0), low(std::min(y0, y1)),
+        high(std::max(y0, y1)), flat(y0 == y1) {}
+  void Widen(double row, double& left, double& right) const {
+    if (low > row || high < row) return;
+    const double from = flat ? x : x + (row - y) * dx / dy;
+    const double to = flat ? toX : from;
+    left = std::min({left, from, to});
+    right = std::max({right, from, to});
+  }
+};
+
+// The points within `reach` of a segment: the discs about its ends and the band along it. The
+// band's edges are worked out once for all the rows that read them.
 struct SegmentReach {
   double x0, y0, x1, y1, reach;
   bool band = false;
-  double bx[4] = {}, by[4] = {};
+  PolygonEdge edges[4];
 
   SegmentReach(double ax, double ay, double bx1, double by1, double r)
       : x0(ax), y0(ay), x1(bx1), y1(by1), reach(r) {
-    const double dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy);
-    if (!(length > 0)) return;
-    band = true;
-    const double nx = -dy / length * reach, ny = dx / length * reach;
-    const double cx[4] = {x0 + nx, x1 + nx, x1 - nx, x0 - nx};
-    const double cy[4] = {y0 + ny, y1 + ny, y1 - ny, y0 - ny};
-    std::copy(cx, cx + 4, bx);
-    std::copy(cy, cy + 4, by);
+    double bx[4] = {}, by[4] = {};
+    band = BandCorners(x0, y0, x1, y1, reach, bx, by);
+    for (int i = 0; i < 4 && band; ++i)
+      edges[i] = PolygonEdge(bx[i], by[i], bx[(i + 1) % 4], by[(i + 1) % 4]);
   }
 
   void Widen(double row, double& left, double& right) const {
-    for (const bool first : {true, false}) {
-      const double ex = first ? x0 : x1, ey = first ? y0 : y1;
-      double half = 0;
-      if (!DiscHalf(ey, reach, row, half)) continue;
-      left = std::min(left, ex - half);
-      right = std::max(right, ex + half);
-    }
-    if (band) WidenByPolygon(bx, by, 4, row, left, right);
+    WidenByEnds(x0, y0, x1, y1, reach, row, left, right);
+    if (!band) return;
+    for (const PolygonEdge& edge : edges) edge.Widen(row, left, right);
   }
 };
 
@@ -87,7 +121,9 @@ struct SegmentReach {
 
 void WidenBySegmentReach(double x0, double y0, double x1, double y1, double reach, double row,
                          double& left, double& right) {
-  SegmentReach(x0, y0, x1, y1, reach).Widen(row, left, right);
+  WidenByEnds(x0, y0, x1, y1, reach, row, left, right);
+  double bx[4] = {}, by[4] = {};
+  if (BandCorners(x0, y0, x1, y1, reach, bx, by)) WidenByPolygon(bx, by, 4, row, left, right);
 }
 
 int PutSegmentReach(TPicture* picture, double x0, double y0, double x1, double y1, double reach) {
@@ -174,9 +210,9 @@ int PutArcReach(TPicture* picture, const ArcCentreLine& arc, double reach) {
         !RingRow(picture, cx, cy, r, reach, row, left - reach, right + reach, onArc))
       return 0;
     for (const auto& [x, y] : {std::pair{arc.sx, arc.sy}, std::pair{arc.ex, arc.ey}}) {
-      double from = kEmpty, to = -kEmpty;
-      WidenBySegmentReach(x, y, x, y, reach, row, from, to);
-      if (!PutRowBetween(picture, row, from, to)) return 0;
+      double half = 0;
+      if (DiscHalf(y, reach, row, half) && !PutRowBetween(picture, row, x - half, x + half))
+        return 0;
     }
   }
   return 1;

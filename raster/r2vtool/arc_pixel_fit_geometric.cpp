@@ -23,7 +23,7 @@ DirectionSums SumDirections(const std::vector<R2vPoint>& pixels, double x, doubl
   const __m128d cx = _mm_set1_pd(x), cy = _mm_set1_pd(y), sign = _mm_set1_pd(-0.0);
   const __m128d zero = _mm_setzero_pd();
   // Lanes (low, high): (sd, su), (sv, suu), (suv, svv), (sud, svd).
-  __m128d dU = zero, vUu = zero, uvVv = zero, udVd = zero, onCentre = zero;
+  __m128d dU = zero, vUu = zero, uvVv = zero, udVd = zero;
   for (; i + 2 <= n; i += 2) {
     const __m128d a = _mm_loadu_pd(&pixels[i].x), b = _mm_loadu_pd(&pixels[i + 1].x);
     const __m128d dx = _mm_sub_pd(_mm_unpacklo_pd(a, b), cx);
@@ -31,7 +31,6 @@ DirectionSums SumDirections(const std::vector<R2vPoint>& pixels, double x, doubl
     const __m128d d = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)));
     const __m128d u = _mm_div_pd(_mm_xor_pd(dx, sign), d);
     const __m128d v = _mm_div_pd(_mm_xor_pd(dy, sign), d);
-    onCentre = _mm_or_pd(onCentre, _mm_cmpeq_pd(d, zero));
     const __m128d uu = _mm_mul_pd(u, u), uv = _mm_mul_pd(u, v), vv = _mm_mul_pd(v, v);
     const __m128d ud = _mm_mul_pd(u, d), vd = _mm_mul_pd(v, d);
     // The first pixel's terms, then the second's.
@@ -46,13 +45,11 @@ DirectionSums SumDirections(const std::vector<R2vPoint>& pixels, double x, doubl
   }
   const auto low = [](__m128d p) { return _mm_cvtsd_f64(p); };
   const auto high = [](__m128d p) { return _mm_cvtsd_f64(_mm_unpackhi_pd(p, p)); };
-  s = {low(dU), high(dU), low(vUu), high(vUu), low(uvVv), high(uvVv), low(udVd), high(udVd),
-       _mm_movemask_pd(onCentre) != 0};
+  s = {low(dU), high(dU), low(vUu), high(vUu), low(uvVv), high(uvVv), low(udVd), high(udVd)};
 #endif
   for (; i < n; ++i) {
     const double dx = pixels[i].x - x, dy = pixels[i].y - y, d = std::sqrt(dx * dx + dy * dy);
     const double u = -dx / d, v = -dy / d;
-    s.onCentre = s.onCentre || d == 0;
     s.sd += d, s.su += u, s.sv += v;
     s.suu += u * u, s.suv += u * v, s.svv += v * v;
     s.sud += u * d, s.svd += v * d;
@@ -67,7 +64,7 @@ bool FitGeometric(const std::vector<R2vPoint>& pixels, PixelCircle* c, const Dir
   for (int step = 0; step < kNewtonSteps; ++step) {
     // The normal equations about the means.
     const DirectionSums s = step == 0 && atStart != nullptr ? *atStart : SumDirections(pixels, x, y);
-    if (s.onCentre) return false;
+    if (s.OnCentre()) return false;
     mean = s.sd / n;
     const double a = s.suu - s.su * s.su / n, b = s.suv - s.su * s.sv / n,
                  cc = s.svv - s.sv * s.sv / n;

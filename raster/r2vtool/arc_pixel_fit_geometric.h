@@ -1,6 +1,7 @@
 // The iterative least-squares circle of a set of pixels, as the arc fit takes it round by round.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "raster/r2vtool/r2v_point.h"
@@ -14,7 +15,10 @@ struct PixelCircle {
 // and whether a pixel lies on the centre.
 struct DirectionSums {
   double sd = 0, su = 0, sv = 0, suu = 0, suv = 0, svv = 0, sud = 0, svd = 0;
-  bool onCentre = false;
+  // A pixel on the centre has d = 0 and u, v infinite or undefined, so u * d is undefined and
+  // leaves sud so: no pass need look for one. A sum undefined otherwise (a centre so far out
+  // that d overflows) ends the fit as well.
+  bool OnCentre() const { return std::isnan(sud); }
 };
 
 DirectionSums SumDirections(const std::vector<R2vPoint>& pixels, double x, double y);

@@ -51,7 +51,6 @@ void ExpectSameSums(const DirectionSums& a, const DirectionSums& b) {
   const double left[] = {a.sd, a.su, a.sv, a.suu, a.suv, a.svv, a.sud, a.svd};
   const double right[] = {b.sd, b.su, b.sv, b.suu, b.suv, b.svv, b.sud, b.svd};
   for (int k = 0; k < 8; ++k) EXPECT_TRUE(SameBits(left[k], right[k])) << "sum " << k;
-  EXPECT_EQ(a.onCentre, b.onCentre);
 }
 
 TEST(ArcPixelFitGeometric, RefitFromCarriedSumsIsTheSameToTheBit) {
@@ -90,6 +89,27 @@ TEST(ArcPixelFitGeometric, RefitFromCarriedSumsIsTheSameToTheBit) {
     }
   }
   EXPECT_GT(fitted, kSeeds * kRounds / 2);
+}
+
+// A pixel on the centre, early among the pixels, late, or the last one the paired pass leaves
+// over, gives no direction: the fit ends there and leaves the circle as it was.
+TEST(ArcPixelFitGeometric, APixelOnTheCentreEndsTheFit) {
+  std::mt19937 random(1);
+  const double cx = 120, cy = 140, radius = 100;
+  const std::vector<R2vPoint> ring = ArcStroke(random, cx, cy, radius, 4, 0, std::numbers::pi);
+  for (const std::size_t at : {std::size_t{0}, std::size_t{1}, ring.size() / 2, ring.size()}) {
+    for (const bool odd : {false, true}) {
+      SCOPED_TRACE(testing::Message() << at << (odd ? " odd" : " even"));
+      std::vector<R2vPoint> pixels = ring;
+      if (odd == (pixels.size() % 2 == 0)) pixels.pop_back();
+      pixels.insert(pixels.begin() + std::ptrdiff_t(std::min(at, pixels.size())), R2vPoint{cx, cy});
+      PixelCircle c{cx, cy, radius};
+      EXPECT_TRUE(SumDirections(pixels, cx, cy).OnCentre());
+      EXPECT_FALSE(FitGeometric(pixels, &c));
+      EXPECT_EQ(c.x, cx);
+      EXPECT_EQ(c.y, cy);
+    }
+  }
 }
 
 }  // namespace

@@ -53,6 +53,39 @@ void ExpectSameSums(const DirectionSums& a, const DirectionSums& b) {
   for (int k = 0; k < 8; ++k) EXPECT_TRUE(SameBits(left[k], right[k])) << "sum " << k;
 }
 
+// The sums one pixel at a time, as the fit's normal equations define them.
+DirectionSums PlainSums(const std::vector<R2vPoint>& pixels, double x, double y) {
+  DirectionSums s;
+  for (const R2vPoint& p : pixels) {
+    const double dx = p.x - x, dy = p.y - y, d = std::sqrt(dx * dx + dy * dy);
+    const double u = -dx / d, v = -dy / d;
+    s.sd += d, s.su += u, s.sv += v;
+    s.suu += u * u, s.suv += u * v, s.svv += v * v;
+    s.sud += u * d, s.svd += v * d;
+  }
+  return s;
+}
+
+// Centres on a pixel's row or column (a zero difference) and off them, odd and even counts, the
+// pixels of strokes drawn in inches at 150 to 600 dpi.
+TEST(ArcPixelFitGeometric, SumsAreThoseTakenOnePixelAtATime) {
+  for (int seed = 0; seed < kSeeds; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double dpi = kLeastDpi + unit(random) * (kMostDpi - kLeastDpi);
+    const double radius = (kLeastRadius + unit(random) * (kMostRadius / 4 - kLeastRadius)) * dpi;
+    const double pen = std::max(1.0, (kLeastPen + unit(random) * (kMostPen - kLeastPen)) * dpi);
+    const double cx = std::round(radius + pen + 5), cy = std::round(radius + pen + 5);
+    std::vector<R2vPoint> pixels =
+        ArcStroke(random, cx, cy, radius, pen, unit(random) * 2 * std::numbers::pi, 2 * std::numbers::pi);
+    if (seed % 2 == 1 && !pixels.empty()) pixels.pop_back();
+    const double off = seed % 3 == 0 ? 0 : unit(random) - 0.5;
+    ExpectSameSums(SumDirections(pixels, cx + off, cy), PlainSums(pixels, cx + off, cy));
+    ExpectSameSums(SumDirections(pixels, cx, cy - off), PlainSums(pixels, cx, cy - off));
+  }
+}
+
 TEST(ArcPixelFitGeometric, RefitFromCarriedSumsIsTheSameToTheBit) {
   int fitted = 0;
   for (int seed = 0; seed < kSeeds; ++seed) {

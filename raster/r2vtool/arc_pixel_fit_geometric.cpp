@@ -10,29 +10,15 @@ namespace {
 
 constexpr int kNewtonSteps = 30;
 
-// The pixels' coordinates in two columns, so that a pass loads two pixels' x, or y, at once.
-struct PixelColumns {
-  std::vector<double> x, y;
-};
-
-PixelColumns Columns(const std::vector<R2vPoint>& pixels) {
-  PixelColumns columns;
-  columns.x.reserve(pixels.size());
-  columns.y.reserve(pixels.size());
-  for (const R2vPoint& p : pixels) {
-    columns.x.push_back(p.x);
-    columns.y.push_back(p.y);
-  }
-  return columns;
-}
+}  // namespace
 
 // Where the processor has SSE2, two pixels' distances and directions at a time, and the sums in
 // pairs of lanes: square roots and quotients are correctly rounded either way, and each lane adds
 // its own sum's terms pixel by pixel in the same order, so every sum is the same as one at a time.
 // The directions come from the centre less the pixel, which is the negated difference to the bit;
 // only a zero's sign differs, and sums that start at +0 take either zero alike.
-DirectionSums SumColumns(const PixelColumns& pixels, double x, double y) {
-  const std::size_t n = pixels.x.size();
+DirectionSums SumDirections(const std::vector<R2vPoint>& pixels, double x, double y) {
+  const std::size_t n = pixels.size();
   std::size_t i = 0;
   DirectionSums s;
 #if defined(__SSE2__)
@@ -41,8 +27,9 @@ DirectionSums SumColumns(const PixelColumns& pixels, double x, double y) {
   // Lanes (low, high): (sd, su), (sv, suu), (suv, svv), (sud, svd).
   __m128d dU = zero, vUu = zero, uvVv = zero, udVd = zero;
   for (; i + 2 <= n; i += 2) {
-    const __m128d tx = _mm_sub_pd(cx, _mm_loadu_pd(&pixels.x[i]));
-    const __m128d ty = _mm_sub_pd(cy, _mm_loadu_pd(&pixels.y[i]));
+    const __m128d a = _mm_loadu_pd(&pixels[i].x), b = _mm_loadu_pd(&pixels[i + 1].x);
+    const __m128d tx = _mm_sub_pd(cx, _mm_unpacklo_pd(a, b));
+    const __m128d ty = _mm_sub_pd(cy, _mm_unpackhi_pd(a, b));
     const __m128d d = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(tx, tx), _mm_mul_pd(ty, ty)));
     const __m128d u = _mm_div_pd(tx, d), v = _mm_div_pd(ty, d);
     const __m128d uu = _mm_mul_pd(u, u), uv = _mm_mul_pd(u, v), vv = _mm_mul_pd(v, v);
@@ -62,7 +49,7 @@ DirectionSums SumColumns(const PixelColumns& pixels, double x, double y) {
   s = {low(dU), high(dU), low(vUu), high(vUu), low(uvVv), high(uvVv), low(udVd), high(udVd)};
 #endif
   for (; i < n; ++i) {
-    const double dx = pixels.x[i] - x, dy = pixels.y[i] - y, d = std::sqrt(dx * dx + dy * dy);
+    const double dx = pixels[i].x - x, dy = pixels[i].y - y, d = std::sqrt(dx * dx + dy * dy);
     const double u = -dx / d, v = -dy / d;
     s.sd += d, s.su += u, s.sv += v;
     s.suu += u * u, s.suv += u * v, s.svv += v * v;
@@ -71,20 +58,13 @@ DirectionSums SumColumns(const PixelColumns& pixels, double x, double y) {
   return s;
 }
 
-}  // namespace
-
-DirectionSums SumDirections(const std::vector<R2vPoint>& pixels, double x, double y) {
-  return SumColumns(Columns(pixels), x, y);
-}
-
 bool FitGeometric(const std::vector<R2vPoint>& pixels, PixelCircle* c, const DirectionSums* atStart,
                   DirectionSums* atEnd) {
   const double n = double(pixels.size());
-  const PixelColumns columns = Columns(pixels);
   double x = c->x, y = c->y, mean = 0;
   for (int step = 0; step < kNewtonSteps; ++step) {
     // The normal equations about the means.
-    const DirectionSums s = step == 0 && atStart != nullptr ? *atStart : SumColumns(columns, x, y);
+    const DirectionSums s = step == 0 && atStart != nullptr ? *atStart : SumDirections(pixels, x, y);
     if (s.OnCentre()) return false;
     mean = s.sd / n;
     const double a = s.suu - s.su * s.su / n, b = s.suv - s.su * s.sv / n,
@@ -101,7 +81,7 @@ bool FitGeometric(const std::vector<R2vPoint>& pixels, PixelCircle* c, const Dir
   // The distances' sum, in the same order, is one of the sums about the centre reached.
   double sum = 0;
   if (atEnd != nullptr) {
-    *atEnd = SumColumns(columns, x, y);
+    *atEnd = SumDirections(pixels, x, y);
     sum = atEnd->sd;
   } else {
     for (const R2vPoint& p : pixels) sum += std::sqrt((p.x - x) * (p.x - x) + (p.y - y) * (p.y - y));

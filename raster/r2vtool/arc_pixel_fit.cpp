@@ -1,14 +1,12 @@
 #include "raster/r2vtool/arc_pixel_fit.h"
 
+#include "raster/r2vtool/arc_pixel_fit_geometric.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "raster/cr2vlib/current_database.h"
 #include "raster/cr2vlib/regression_accumulators.h"
@@ -37,7 +35,6 @@ constexpr double kEndTolerance = 1;
 constexpr double kEndRadiusShare = 0.1;
 // Each round takes the band about the circle of the round before.
 constexpr int kRounds = 3;
-constexpr int kNewtonSteps = 30;
 // Bending straight pieces (beyond the least sagitta): the band's margin in pixels beyond the half
 // pen, the fewest pixels, the longest radius per length, how much closer to the circle than to
 // the line the pixels must lie (mean square, px^2, and ratio), and how far beyond a clean pen's
@@ -50,9 +47,7 @@ constexpr double kBendGain = 0.03;
 constexpr double kBendRatio = 0.9;
 constexpr double kBendSpread = 0.1;
 
-struct Circle {
-  double x, y, radius;
-};
+using Circle = PixelCircle;
 
 // Counter-clockwise with y up, as arcs run from start to end.
 double Turn(double from, double to) {
@@ -145,89 +140,6 @@ void BandPixels(TPicture* picture, const Circle& c, const R2vPoint& start, const
   }
 }
 
-// The sums a Gauss-Newton step of the circle fit takes over the pixels, about a centre (x, y):
-// of d, u = -dx / d, v = -dy / d and their products, d being a pixel's distance from the centre;
-// and whether a pixel lies on the centre.
-struct DirectionSums {
-  double sd = 0, su = 0, sv = 0, suu = 0, suv = 0, svv = 0, sud = 0, svd = 0;
-  bool onCentre = false;
-};
-
-// Where the processor has SSE2, two pixels' distances and directions at a time, and the sums in
-// pairs of lanes: square roots and quotients are correctly rounded either way, and each lane adds
-// its own sum's terms pixel by pixel in the same order, so every sum is the same as one at a time.
-DirectionSums SumDirections(const std::vector<R2vPoint>& pixels, double x, double y) {
-  const std::size_t n = pixels.size();
-  std::size_t i = 0;
-  DirectionSums s;
-#if defined(__SSE2__)
-  const __m128d cx = _mm_set1_pd(x), cy = _mm_set1_pd(y), sign = _mm_set1_pd(-0.0);
-  const __m128d zero = _mm_setzero_pd();
-  // Lanes (low, high): (sd, su), (sv, suu), (suv, svv), (sud, svd).
-  __m128d dU = zero, vUu = zero, uvVv = zero, udVd = zero, onCentre = zero;
-  for (; i + 2 <= n; i += 2) {
-    const __m128d a = _mm_loadu_pd(&pixels[i].x), b = _mm_loadu_pd(&pixels[i + 1].x);
-    const __m128d dx = _mm_sub_pd(_mm_unpacklo_pd(a, b), cx);
-    const __m128d dy = _mm_sub_pd(_mm_unpackhi_pd(a, b), cy);
-    const __m128d d = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)));
-    const __m128d u = _mm_div_pd(_mm_xor_pd(dx, sign), d);
-    const __m128d v = _mm_div_pd(_mm_xor_pd(dy, sign), d);
-    onCentre = _mm_or_pd(onCentre, _mm_cmpeq_pd(d, zero));
-    const __m128d uu = _mm_mul_pd(u, u), uv = _mm_mul_pd(u, v), vv = _mm_mul_pd(v, v);
-    const __m128d ud = _mm_mul_pd(u, d), vd = _mm_mul_pd(v, d);
-    // The first pixel's terms, then the second's.
-    dU = _mm_add_pd(dU, _mm_unpacklo_pd(d, u));
-    vUu = _mm_add_pd(vUu, _mm_unpacklo_pd(v, uu));
-    uvVv = _mm_add_pd(uvVv, _mm_unpacklo_pd(uv, vv));
-    udVd = _mm_add_pd(udVd, _mm_unpacklo_pd(ud, vd));
-    dU = _mm_add_pd(dU, _mm_unpackhi_pd(d, u));
-    vUu = _mm_add_pd(vUu, _mm_unpackhi_pd(v, uu));
-    uvVv = _mm_add_pd(uvVv, _mm_unpackhi_pd(uv, vv));
-    udVd = _mm_add_pd(udVd, _mm_unpackhi_pd(ud, vd));
-  }
-  const auto low = [](__m128d p) { return _mm_cvtsd_f64(p); };
-  const auto high = [](__m128d p) { return _mm_cvtsd_f64(_mm_unpackhi_pd(p, p)); };
-  s = {low(dU), high(dU), low(vUu), high(vUu), low(uvVv), high(uvVv), low(udVd), high(udVd),
-       _mm_movemask_pd(onCentre) != 0};
-#endif
-  for (; i < n; ++i) {
-    const double dx = pixels[i].x - x, dy = pixels[i].y - y, d = std::sqrt(dx * dx + dy * dy);
-    const double u = -dx / d, v = -dy / d;
-    s.onCentre = s.onCentre || d == 0;
-    s.sd += d, s.su += u, s.sv += v;
-    s.suu += u * u, s.suv += u * v, s.svv += v * v;
-    s.sud += u * d, s.svd += v * d;
-  }
-  return s;
-}
-
-// The circle whose radius is the pixels' mean distance from its centre and whose centre makes
-// the squares of their distances from it least (Gauss-Newton from the given circle).
-bool FitGeometric(const std::vector<R2vPoint>& pixels, Circle* c) {
-  const double n = double(pixels.size());
-  double x = c->x, y = c->y, mean = 0;
-  for (int step = 0; step < kNewtonSteps; ++step) {
-    // The normal equations about the means.
-    const DirectionSums s = SumDirections(pixels, x, y);
-    if (s.onCentre) return false;
-    mean = s.sd / n;
-    const double a = s.suu - s.su * s.su / n, b = s.suv - s.su * s.sv / n,
-                 cc = s.svv - s.sv * s.sv / n;
-    const double e = -(s.sud - s.su * mean), f = -(s.svd - s.sv * mean);
-    const double det = a * cc - b * b;
-    if (!(det > 0)) return false;
-    const double stepX = (cc * e - b * f) / det, stepY = (a * f - b * e) / det;
-    x += stepX;
-    y += stepY;
-    if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    if (stepX * stepX + stepY * stepY < 1e-8) break;
-  }
-  double sum = 0;
-  for (const R2vPoint& p : pixels) sum += std::sqrt((p.x - x) * (p.x - x) + (p.y - y) * (p.y - y));
-  *c = {x, y, sum / n};
-  return true;
-}
-
 // The pixels of the wider first band that lie within halfBand of the circle and its sweep.
 void KeepBand(const std::vector<R2vPoint>& from, const Circle& c, const R2vPoint& start,
               const R2vPoint& end, double halfBand, std::vector<R2vPoint>& pixels) {
@@ -241,6 +153,11 @@ void KeepBand(const std::vector<R2vPoint>& from, const Circle& c, const R2vPoint
   }
 }
 
+bool SamePixels(const std::vector<R2vPoint>& a, const std::vector<R2vPoint>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const R2vPoint& p, const R2vPoint& q) { return p.x == q.x && p.y == q.y; });
+}
+
 bool PassesThrough(const Circle& c, const R2vPoint& p, double tolerance) {
   return std::fabs(std::hypot(p.x - c.x, p.y - c.y) - c.radius) <= tolerance;
 }
@@ -252,7 +169,7 @@ bool Representable(const Circle& c) {
 
 struct Scratch {
   std::vector<std::int32_t> runs;
-  std::vector<R2vPoint> wide, pixels;
+  std::vector<R2vPoint> wide, pixels, fitted;
 };
 
 void FitArc(TPicture* picture, VrRecord* arc, Scratch& scratch) {
@@ -268,12 +185,18 @@ void FitArc(TPicture* picture, VrRecord* arc, Scratch& scratch) {
   std::vector<R2vPoint>& pixels = scratch.pixels;
   BandPixels(picture, original, start, end, halfBand + kSlack, scratch.runs, wide);
   Circle c = original;
+  // A round that keeps the pixels the round before fitted starts from that fit's sums about c.
+  std::vector<R2vPoint>& fitted = scratch.fitted;
+  fitted.clear();
+  DirectionSums atC, atNext;
   int round = 0;
   for (; round < kRounds; ++round) {
     KeepBand(wide, c, start, end, halfBand, pixels);
     if (pixels.size() < kFewestPixels) break;
+    const bool again = round > 0 && SamePixels(pixels, fitted);
     Circle next = c;
-    if (!FitGeometric(pixels, &next)) break;
+    if (!FitGeometric(pixels, &next, again ? &atC : nullptr, round + 1 < kRounds ? &atNext : nullptr))
+      break;
     // A circle that leaves the arc's ends, that grows past what the record holds, or that
     // shrinks under half the pen (a blob, no arc stroke), is none.
     if (!PassesThrough(next, start, endTolerance) || !PassesThrough(next, end, endTolerance))
@@ -281,6 +204,8 @@ void FitArc(TPicture* picture, VrRecord* arc, Scratch& scratch) {
     if (!(next.radius < 8 * original.radius) || !Representable(next)) break;
     if (!(next.radius >= arc->width / 10.0)) break;
     c = next;
+    atC = atNext;
+    fitted.swap(pixels);
   }
   if (round == 0) return;
   l.center_x = static_cast<std::int32_t>(std::lround(c.x * kR2vUnit));

@@ -103,6 +103,25 @@ std::vector<RayPixel> PlainRay(const BitPicture& sheet, const Sample& s, double 
   return met;
 }
 
+// The samples half a pixel apart along the line from (x0, y0) to (x1, y1), as the footprint takes
+// them, with the window of the picture their rays within `limit` read.
+std::vector<Sample> SamplesAlong(TPicture* picture, double x0, double y0, double x1, double y1,
+                                 double limit, footprint_rays::InkWindow& window) {
+  const double length = std::hypot(x1 - x0, y1 - y0);
+  const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
+  const int steps = std::max(1, int(std::ceil(length * 2)));
+  std::vector<Sample> samples;
+  footprint_rays::RaysBox raysBox(limit);
+  for (int i = 0; i <= steps; ++i) {
+    const double t = length * i / steps;
+    samples.push_back({x0 + ux * t, y0 + uy * t, ux, uy});
+    raysBox.Add(samples.back());
+  }
+  const footprint_rays::PixelBox box = raysBox.Box();
+  window.Read(picture, box.left, box.top, box.right, box.bottom);
+  return samples;
+}
+
 // The differences between a ray and the plain walk's, as text for the failure message.
 std::string Differences(const Ray& ray, const std::vector<RayPixel>& plain) {
   std::string out;
@@ -145,19 +164,8 @@ TEST_F(ConversionFootprintRaysTest, RaysThroughAWindowMeetWhatAPlainWalkMeets) {
         const double angle = line < 12 ? kSlopes[line % 6] : unit(random) * 2 * std::numbers::pi;
         const double reach = 5 + unit(random) * 60;
         const double x1 = onGrid(x0 + reach * std::cos(angle)), y1 = onGrid(y0 + reach * std::sin(angle));
-        const double length = std::hypot(x1 - x0, y1 - y0);
-        const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
-        const int steps = std::max(1, int(std::ceil(length * 2)));
-        std::vector<Sample> samples;
-        footprint_rays::RaysBox raysBox(limit);
-        for (int i = 0; i <= steps; ++i) {
-          const double t = length * i / steps;
-          samples.push_back({x0 + ux * t, y0 + uy * t, ux, uy});
-          raysBox.Add(samples.back());
-        }
-        const footprint_rays::PixelBox box = raysBox.Box();
         footprint_rays::InkWindow window;
-        window.Read(picture, box.left, box.top, box.right, box.bottom);
+        const std::vector<Sample> samples = SamplesAlong(picture, x0, y0, x1, y1, limit, window);
         const auto inWindow = [&window](PixelXY pixel) { return window.Black(pixel); };
         Ray left, right, one;
         for (const Sample& s : samples) {
@@ -224,21 +232,10 @@ TEST_F(ConversionFootprintRaysTest, RaysAlongLevelAndUprightLinesMeetWhatWalking
           const double reach = onGrid((line / 4 % 2 == 0 ? 1 : -1) * (5 + unit(random) * 90));
           const bool level = line % 2 == 0;
           const double x1 = level ? x0 + reach : x0, y1 = level ? y0 : y0 + reach;
-          const double length = std::hypot(x1 - x0, y1 - y0);
-          const double ux = (x1 - x0) / length, uy = (y1 - y0) / length;
-          const int steps = std::max(1, int(std::ceil(length * 2)));
-          std::vector<Sample> samples;
-          footprint_rays::RaysBox raysBox(limit);
-          for (int i = 0; i <= steps; ++i) {
-            const double t = length * i / steps;
-            samples.push_back({x0 + ux * t, y0 + uy * t, ux, uy});
-            raysBox.Add(samples.back());
-          }
-          const footprint_rays::PixelBox box = raysBox.Box();
           footprint_rays::InkWindow window;
-          window.Read(picture, box.left, box.top, box.right, box.bottom);
+          const std::vector<Sample> samples = SamplesAlong(picture, x0, y0, x1, y1, limit, window);
           const auto inWindow = [&window](PixelXY pixel) { return window.Black(pixel); };
-          const footprint_rays::SharedRays shared(samples.front(), limit, 0.5, uy == 0);
+          const footprint_rays::SharedRays shared(samples.front(), limit, 0.5, level);
           Ray left, right, walkedLeft, walkedRight;
           for (const Sample& s : samples) {
             for (const double whiteEnds : {halfWidth + kWhiteEndsPastPen, halfWidth, 1e9}) {

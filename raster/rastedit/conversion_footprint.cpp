@@ -77,6 +77,7 @@ constexpr double kBetweenShare = 0.5;
 // Any other stretch runs between two strokes, and the line takes nothing.
 constexpr double kHoleLongest = 16.0;
 constexpr double kBesideSpan = 4 * kBetweenWindow;
+constexpr double kBesideGap = 1.0;
 // A line joined from pieces of two strokes drifts from one to the other along its length, so
 // that it lies over the white gap between them (1 px or more) for a share of at least one in
 // its pen and a pixel of its length; the scan's bridges across the gap break that white into
@@ -426,6 +427,20 @@ bool InkAcrossWhite(const footprint_rays::Ray& met, double pen) {
   return false;
 }
 
+// How wide the white paper is that a ray (see Look) crossed, beyond the pen or the ink it met
+// first, before it met black again (from where it first met the white to where it first met the
+// black); kFarthest where it met no black across white.
+double WhiteAcross(const footprint_rays::Ray& met, double pen) {
+  bool ink = false;
+  double white = -1;
+  for (const RayPixel& p : met) {
+    if (p.black && white >= 0) return p.first - white;
+    if (!p.black && white < 0 && (ink || p.last > pen)) white = p.first;
+    ink = ink || p.black;
+  }
+  return kFarthest;
+}
+
 // How far out a ray (see Look) met the stroke's ink connected to its pen's, or -1 where it met
 // none.
 double InkExtent(const footprint_rays::Ray& met, double pen) {
@@ -594,34 +609,54 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
   int white = 0;
   for (int i = 0; i <= steps; ++i) white += between[std::size_t(i)] && passed[std::size_t(i)];
   footprint_rays::Ray met;
-  auto closeBeside = [&](int from, int to) {
+  // Whether a stroke runs close beside the samples `from` to `to`: across white no wider than
+  // `gap` and the ragged edge pixel (see kBesideGap), the ray running on over the line's own
+  // stroke as wide as the rays read it (its band).
+  auto closeBeside = [&](int from, int to, double gap) {
     from = std::max(0, from), to = std::min(steps, to);
     int beside = 0;
     for (int k = from; k <= to; ++k) {
       bool seen = false;
       for (const double side : {-1.0, 1.0}) {
-        Look(selection, sample(k), side, 2 * reach, 0.5, met);
-        seen = seen || InkAcrossWhite(met, halfWidth);
+        if (seen) break;
+        Look(selection, sample(k), side, reach + gap + kBesideGap, 0.5, met);
+        seen = WhiteAcross(met, halfWidth) <= gap + kBesideGap;
       }
       beside += seen;
     }
     return beside > kBetweenShare * (to - from + 1);
   };
+  // The white across the widest gap the stretch of samples `from` to `to` lies over (see
+  // BetweenAt), from the ink on one side to the other's.
+  auto widestGap = [&](int from, int to) {
+    double widest = 0;
+    for (int k = from; k <= to; ++k) {
+      if (!passed[std::size_t(k)]) continue;
+      double left = 0, right = 0;
+      InkEachSide(selection, sample(k), reach, left, right);
+      widest = std::max(widest, left + right - 1);
+    }
+    return widest;
+  };
   // Whether holes in the line's own stroke are rare along it (see kCrossingShare), looked at
-  // once and only where a stretch has a stroke close beside.
-  int rareHoles = -1;
-  auto rare = [&] {
-    if (rareHoles < 0)
-      rareHoles = white * kCrossingShare * (2 * halfWidth + 1) <= steps &&
-                  OnOneStroke(selection, halfWidth, sample, steps) && !closeBeside(0, steps);
-    return rareHoles == 1;
+  // once a gap and only where a stretch has a stroke close beside.
+  const bool fewHoles = white * kCrossingShare * (2 * halfWidth + 1) <= steps;
+  int oneStrokeEnds = -1;
+  std::vector<std::pair<double, bool>> rareBeside;
+  auto rare = [&](double gap) {
+    if (!fewHoles) return false;
+    if (oneStrokeEnds < 0) oneStrokeEnds = OnOneStroke(selection, halfWidth, sample, steps);
+    if (oneStrokeEnds == 0) return false;
+    for (const auto& [seenGap, isRare] : rareBeside)
+      if (seenGap == gap) return isRare;
+    rareBeside.emplace_back(gap, !closeBeside(0, steps, gap));
+    return rareBeside.back().second;
   };
   // Whether the line lies on one stroke end to end, looked at once and only where a stretch that
   // is no notch runs along one stroke's edge.
-  int oneStroke = -1;
   auto onOne = [&] {
-    if (oneStroke < 0) oneStroke = OnOneStroke(selection, halfWidth, sample, steps);
-    return oneStroke == 1;
+    if (oneStrokeEnds < 0) oneStrokeEnds = OnOneStroke(selection, halfWidth, sample, steps);
+    return oneStrokeEnds == 1;
   };
   for (int i = 0; i <= steps;) {
     if (!between[std::size_t(i)]) {
@@ -631,8 +666,12 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
     int j = i;
     while (j < steps && between[std::size_t(j) + 1]) ++j;
     // The window widens the stretch beyond the white it found.
-    const bool notch = (j - i + 1 - window) <= 2 * kHoleLongest &&
-                       ((!closeBeside(i - span, i - 1) && !closeBeside(j + 1, j + span)) || rare());
+    bool notch = (j - i + 1 - window) <= 2 * kHoleLongest;
+    if (notch) {
+      const double gap = widestGap(i, j);
+      notch = (!closeBeside(i - span, i - 1, gap) && !closeBeside(j + 1, j + span, gap)) ||
+              rare(gap);
+    }
     if (!notch && !(AlongOwnEdge(selection, halfWidth, reach, sample, passed, i, j) && onOne()))
       return true;
     i = j + 1;

@@ -71,10 +71,15 @@ constexpr double kBetweenShare = 0.5;
 // beside the line over kBesideSpan pixels before it or after it, is a hole or a notch in the
 // line's own stroke (white inside the pen, or a bite out of its edge beside a ragged edge pixel;
 // the hollow of a ring or a note head on it, 16 px across at 300 dpi): the line takes its
-// stroke's ink there as anywhere. A stroke runs close beside where more than
-// kBetweenShare of the rays across the line meet ink across white paper within twice the band's
-// reach; a stroke crossing the line meets its rays only over a few pixels about the crossing.
-// Any other stretch runs between two strokes, and the line takes nothing.
+// stroke's ink there as anywhere. A stroke runs close beside where more than kBetweenShare of
+// the rays across the line, past the line's own stroke as far as its band reaches, meet ink
+// across white no wider than the gap the stretch lies over (the widest white its samples find
+// between the ink either side) and kBesideGap, the ragged edge pixel by which the gap between
+// two strokes varies along them. The stroke a line drifts onto lies across the very gap the line
+// drifts over; a stroke across wider white (the next staff line, a few pens away however few
+// pixels that is at a low resolution) is none the stretch leads to. A stroke crossing the line
+// meets its rays only over a few pixels about the crossing. Any other stretch runs between two
+// strokes, and the line takes nothing.
 constexpr double kHoleLongest = 16.0;
 constexpr double kBesideSpan = 4 * kBetweenWindow;
 constexpr double kBesideGap = 1.0;
@@ -609,9 +614,8 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
   int white = 0;
   for (int i = 0; i <= steps; ++i) white += between[std::size_t(i)] && passed[std::size_t(i)];
   footprint_rays::Ray met;
-  // Whether a stroke runs close beside the samples `from` to `to`: across white no wider than
-  // `gap` and the ragged edge pixel (see kBesideGap), the ray running on over the line's own
-  // stroke as wide as the rays read it (its band).
+  // Whether a stroke runs close beside the samples `from` to `to` across white no wider than
+  // `gap` (see kHoleLongest).
   auto closeBeside = [&](int from, int to, double gap) {
     from = std::max(0, from), to = std::min(steps, to);
     int beside = 0;
@@ -638,8 +642,9 @@ bool RunsBetweenTwoStrokes(TPicture* selection, double length, double halfWidth,
     }
     return widest;
   };
-  // Whether holes in the line's own stroke are rare along it (see kCrossingShare), looked at
-  // once a gap and only where a stretch has a stroke close beside.
+  // Whether holes in the line's own stroke are rare along it (see kCrossingShare) with no stroke
+  // close beside most of it across white no wider than `gap`, looked at once for each gap and
+  // only where a stretch has a stroke close beside.
   const bool fewHoles = white * kCrossingShare * (2 * halfWidth + 1) <= steps;
   int oneStrokeEnds = -1;
   std::vector<std::pair<double, bool>> rareBeside;

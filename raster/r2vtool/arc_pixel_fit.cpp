@@ -1,6 +1,7 @@
 #include "raster/r2vtool/arc_pixel_fit.h"
 
 #include "raster/r2vtool/arc_pixel_fit_geometric.h"
+#include "raster/r2vtool/arc_pixel_fit_moments.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,14 +243,16 @@ void LineBandPixels(TPicture* picture, const R2vPoint& start, const R2vPoint& en
     };
     if (std::fabs(ux) > 1e-9) within(-dy * uy / ux, (length - dy * uy) / ux);
     if (std::fabs(uy) > 1e-9) within((dy * ux - halfBand) / uy, (dy * ux + halfBand) / uy);
+    ArcFitRowMoments rowMoments;
     ForEachBlackPixel(picture, row, start.x + from - 1, start.x + to + 1, first, last, runs,
                       [&](std::int32_t x) {
                         const double dx = x - start.x;
                         const double t = dx * ux + dy * uy, d = dy * ux - dx * uy;
                         if (t < 0 || t > length || std::fabs(d) > halfBand) return;
                         pixels.push_back({t, d});
-                        moments.Add(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(row));
+                        rowMoments.Add(static_cast<std::uint16_t>(x));
                       });
+    rowMoments.AddTo(&moments, static_cast<std::uint16_t>(row));
   }
   V_Add_points_regres(sums, moments);
 }

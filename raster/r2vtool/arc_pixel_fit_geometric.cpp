@@ -56,8 +56,9 @@ __attribute__((target("avx"))) std::size_t SumFours(const std::vector<R2vPoint>&
 }  // namespace
 
 // Where the processor has SSE2, two pixels' distances and directions at a time (after the fours
-// AVX takes where it has that too), and the sums in pairs of lanes: square roots and quotients are correctly rounded either way, and each lane adds
-// its own sum's terms pixel by pixel in the same order, so every sum is the same as one at a time.
+// AVX takes where it has that too), and the sums in pairs of lanes: square roots and quotients
+// are correctly rounded either way, and each lane adds its own sum's terms pixel by pixel in the
+// same order, so every sum is the same as one at a time.
 // The directions come from the centre less the pixel, which is the negated difference to the bit;
 // only a zero's sign differs, and sums that start at +0 take either zero alike.
 DirectionSums SumDirections(const std::vector<R2vPoint>& pixels, double x, double y) {

@@ -39,8 +39,10 @@ std::vector<Pixel> Stroke(std::mt19937& random, double sheetColumns, double shee
   const double y1 = std::clamp(y0 + length * std::sin(angle), 0.0, sheetRows);
   const double ux = x1 - x0, uy = y1 - y0, l2 = ux * ux + uy * uy;
   std::vector<Pixel> pixels;
-  for (double y = std::floor(std::min(y0, y1) - pen); y <= std::ceil(std::max(y0, y1) + pen); ++y) {
-    for (double x = std::floor(std::min(x0, x1) - pen); x <= std::ceil(std::max(x0, x1) + pen); ++x) {
+  const double top = std::floor(std::min(y0, y1) - pen), bottom = std::ceil(std::max(y0, y1) + pen);
+  const double left = std::floor(std::min(x0, x1) - pen), right = std::ceil(std::max(x0, x1) + pen);
+  for (double y = top; y <= bottom; ++y) {
+    for (double x = left; x <= right; ++x) {
       if (x < 0 || y < 0 || x > 65535 || y > 65535) continue;
       const double t = l2 > 0 ? std::clamp(((x - x0) * ux + (y - y0) * uy) / l2, 0.0, 1.0) : 0;
       const double off = std::hypot(x - x0 - t * ux, y - y0 - t * uy);

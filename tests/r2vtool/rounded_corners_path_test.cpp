@@ -26,6 +26,7 @@ constexpr double kLeastPen = 0.004, kMostPen = 0.03;     // in
 constexpr double kMostRadius = 0.08;                      // in
 constexpr double kLeastAngle = 40, kMostAngle = 140;      // degrees between the sides
 constexpr double kRaggedEdge = 0.3;  // share of a ragged stroke's edge pixels left white
+constexpr double kNoBound = std::numeric_limits<double>::infinity();
 
 bool SameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
@@ -86,7 +87,8 @@ Case DrawnCorner(std::mt19937& random, int seed, double* dpiOut) {
   return CornerCase(at, a, b, r, pen, reach);
 }
 
-// Every pixel of the box about the corner, ink or not.
+// Every pixel of the box about the corner, ink or not: one at a time, and as the sum takes them
+// four at a time, where a sum that may stop at naught stops after its first pixel.
 TEST(RoundedCornersPath, CappedSquareIsThatOfTheLengthsInFull) {
   for (int seed = 0; seed < kSeeds; ++seed) {
     SCOPED_TRACE(seed);
@@ -94,12 +96,24 @@ TEST(RoundedCornersPath, CappedSquareIsThatOfTheLengthsInFull) {
     double dpi = 0;
     const Case c = DrawnCorner(random, seed, &dpi);
     const double box = c.reach + c.cap + 1;
+    std::vector<R2vPoint> pixels;
+    double plainSum = 0;
     for (double y = std::floor(c.at.y - box); y <= std::ceil(c.at.y + box); ++y) {
       for (double x = std::floor(c.at.x - box); x <= std::ceil(c.at.x + box); ++x) {
         const double fast = fillet_path::CappedSquare(c.path, {x, y}, c.cap);
         const double plain = PlainSquare(c.path, {x, y}, c.cap);
         ASSERT_TRUE(SameBits(fast, plain)) << x << "," << y << ": " << fast << " vs " << plain;
+        pixels.push_back({x, y});
+        plainSum += plain;
       }
+    }
+    ASSERT_TRUE(SameBits(fillet_path::Cost(c.path, pixels, c.cap, kNoBound), plainSum));
+    for (std::size_t i = 0; i + 4 <= pixels.size(); ++i) {
+      const std::vector<R2vPoint> four(pixels.begin() + std::ptrdiff_t(i),
+                                       pixels.begin() + std::ptrdiff_t(i + 4));
+      ASSERT_TRUE(SameBits(fillet_path::Cost(c.path, four, c.cap, 0),
+                           PlainSquare(c.path, pixels[i], c.cap)))
+          << pixels[i].x << "," << pixels[i].y;
     }
   }
 }
@@ -124,7 +138,6 @@ std::vector<R2vPoint> CornerStroke(std::mt19937& random, const Case& c, bool rag
 // The sum that stops at enough compares with it as the whole sum does, and where it does not
 // stop it is the whole sum, added in the pixels' order.
 TEST(RoundedCornersPath, StoppedSumComparesAsTheWholeSum) {
-  constexpr double kNoBound = std::numeric_limits<double>::infinity();
   for (int seed = 0; seed < kSeeds; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);

@@ -46,7 +46,7 @@ struct Path {
 
 // The square of a pixel's distance from the path, at most cap squared, from its offsets u and v
 // from the sides and sp from the arc's centre; arcNear tells whether it lies in the arc's sector
-// no clearly farther from the arc than the cap. A length is taken only where squares and square
+// not clearly farther from the arc than the cap. A length is taken only where squares and square
 // roots do not already settle the answer: squares that differ by far more than rounding order the
 // lengths alike, so the nearer side's length alone is the sides' minimum and a side clearly
 // beyond the cap leaves the cap; a square root lies within rounding of the length, so an arc
@@ -94,8 +94,9 @@ inline double CappedSquare(const Path& f, R2vPoint p, double cap) {
 #if defined(__SSE2__)
 // Where the processor has AVX, the offsets of four pixels at a time, each lane with the same
 // operations in the same order as one pixel at a time: the same values to the bit. The capped
-// squares are then taken and added one pixel at a time, in the pixels' order. Answers how many
-// pixels it took, the fours they hold, and adds their squares to sum, stopping as Cost does.
+// squares are then taken and added one pixel at a time, in the pixels' order, to sum, which stops
+// as Cost's does. Answers where the pixels left to add begin: past the last four it took, or past
+// them all where the sum stopped.
 __attribute__((target("avx"))) inline std::size_t AddFours(const Path& f,
                                                            const std::vector<R2vPoint>& pixels,
                                                            double cap, double enough, double* sum) {

@@ -1,6 +1,7 @@
 #include "raster/r2vtool/arc_pixel_fit.h"
 
 #include "raster/r2vtool/arc_pixel_fit_geometric.h"
+#include "raster/r2vtool/arc_pixel_fit_moments.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,14 +80,21 @@ Box BandBox(const Circle& c, double a0, double sweep, double inner, double outer
   return box;
 }
 
-// Whether the point lies in the sector the arc sweeps from start to end (counter-clockwise with y
-// up) about the circle's centre.
-bool InSweep(const Circle& c, const R2vPoint& start, const R2vPoint& end, double x, double y) {
-  const double sx = start.x - c.x, sy = c.y - start.y, ex = end.x - c.x, ey = c.y - end.y;
-  const double px = x - c.x, py = c.y - y;
-  const bool afterStart = sx * py - sy * px >= 0, beforeEnd = px * ey - py * ex >= 0;
-  return sx * ey - sy * ex >= 0 ? afterStart && beforeEnd : afterStart || beforeEnd;
-}
+// The sector the arc sweeps from start to end (counter-clockwise with y up) about the circle's
+// centre, with what its tests of many points share.
+struct Sector {
+  double cx, cy, sx, sy, ex, ey;
+  bool convex;  // the arc turns no more than half a turn
+  Sector(const Circle& c, const R2vPoint& start, const R2vPoint& end)
+      : cx(c.x), cy(c.y), sx(start.x - c.x), sy(c.y - start.y), ex(end.x - c.x), ey(c.y - end.y),
+        convex(sx * ey - sy * ex >= 0) {}
+  // Whether the point lies in the sector.
+  bool Holds(double x, double y) const {
+    const double px = x - cx, py = cy - y;
+    const bool afterStart = sx * py - sy * px >= 0, beforeEnd = px * ey - py * ex >= 0;
+    return convex ? afterStart && beforeEnd : afterStart || beforeEnd;
+  }
+};
 
 // Calls take(x) for each black pixel of the row between columns from and to, clipped to the
 // band's box first .. last. The spans callers give reach a pixel beyond what their tests keep,
@@ -114,6 +122,7 @@ void BandPixels(TPicture* picture, const Circle& c, const R2vPoint& start, const
   const double outer = c.radius + halfBand;
   const double inner = std::max(0.0, c.radius - halfBand);
   const Box box = BandBox(c, a0, sweep, inner, outer);
+  const Sector sector(c, start, end);
   const double top = std::max(0.0, std::floor(box.top));
   const double bottom = std::min(double(picture->rows) - 1, std::ceil(box.bottom));
   const double left = std::max(0.0, std::floor(box.left));
@@ -125,7 +134,7 @@ void BandPixels(TPicture* picture, const Circle& c, const R2vPoint& start, const
     const double dy = row - c.y;
     const auto take = [&](std::int32_t x) {
       const double dx = x - c.x, d2 = dx * dx + dy * dy;
-      if (d2 > outer * outer || d2 < inner * inner || !InSweep(c, start, end, x, row)) return;
+      if (d2 > outer * outer || d2 < inner * inner || !sector.Holds(x, row)) return;
       pixels.push_back({double(x), double(row)});
     };
     // Only the spans of the row that the ring crosses are read: one, or two about its hole.
@@ -145,9 +154,10 @@ void KeepBand(const std::vector<R2vPoint>& from, const Circle& c, const R2vPoint
               const R2vPoint& end, double halfBand, std::vector<R2vPoint>& pixels) {
   pixels.clear();
   const double outer = c.radius + halfBand, inner = std::max(0.0, c.radius - halfBand);
+  const Sector sector(c, start, end);
   for (const R2vPoint& p : from) {
     const double d2 = (p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y);
-    if (d2 <= outer * outer && d2 >= inner * inner && InSweep(c, start, end, p.x, p.y)) {
+    if (d2 <= outer * outer && d2 >= inner * inner && sector.Holds(p.x, p.y)) {
       pixels.push_back(p);
     }
   }
@@ -242,14 +252,16 @@ void LineBandPixels(TPicture* picture, const R2vPoint& start, const R2vPoint& en
     };
     if (std::fabs(ux) > 1e-9) within(-dy * uy / ux, (length - dy * uy) / ux);
     if (std::fabs(uy) > 1e-9) within((dy * ux - halfBand) / uy, (dy * ux + halfBand) / uy);
+    ArcFitRowMoments rowMoments;
     ForEachBlackPixel(picture, row, start.x + from - 1, start.x + to + 1, first, last, runs,
                       [&](std::int32_t x) {
                         const double dx = x - start.x;
                         const double t = dx * ux + dy * uy, d = dy * ux - dx * uy;
                         if (t < 0 || t > length || std::fabs(d) > halfBand) return;
                         pixels.push_back({t, d});
-                        moments.Add(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(row));
+                        rowMoments.Add(static_cast<std::uint16_t>(x));
                       });
+    rowMoments.AddTo(&moments, static_cast<std::uint16_t>(row));
   }
   V_Add_points_regres(sums, moments);
 }

@@ -3,18 +3,62 @@
 #include <cmath>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
 
 constexpr int kNewtonSteps = 30;
 
+#if defined(__SSE2__)
+// Where the processor has AVX, four pixels' distances and directions at a time, the sums in two
+// groups of four lanes: (sd, su, sv, suu) and (suv, svv, sud, svd). Each pixel's terms are
+// gathered into one vector per group and added in the pixels' order, so every sum is the same as
+// one pixel at a time. Answers how many pixels it took: the fours the pixels hold.
+__attribute__((target("avx"))) std::size_t SumFours(const std::vector<R2vPoint>& pixels,
+                                                    double x, double y, DirectionSums* s) {
+  const std::size_t n = pixels.size();
+  const __m256d cx = _mm256_set1_pd(x), cy = _mm256_set1_pd(y);
+  __m256d dUVUu = _mm256_setr_pd(s->sd, s->su, s->sv, s->suu);
+  __m256d uvVvUdVd = _mm256_setr_pd(s->suv, s->svv, s->sud, s->svd);
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d a = _mm256_loadu_pd(&pixels[i].x), b = _mm256_loadu_pd(&pixels[i + 2].x);
+    // The lanes hold the pixels i, i + 2, i + 1 and i + 3.
+    const __m256d tx = _mm256_sub_pd(cx, _mm256_unpacklo_pd(a, b));
+    const __m256d ty = _mm256_sub_pd(cy, _mm256_unpackhi_pd(a, b));
+    const __m256d d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)));
+    const __m256d u = _mm256_div_pd(tx, d), v = _mm256_div_pd(ty, d);
+    const __m256d uu = _mm256_mul_pd(u, u), uv = _mm256_mul_pd(u, v), vv = _mm256_mul_pd(v, v);
+    const __m256d ud = _mm256_mul_pd(u, d), vd = _mm256_mul_pd(v, d);
+    // Pairs of the pixels i and i + 1 (low), then of i + 2 and i + 3 (high).
+    const __m256d du01 = _mm256_unpacklo_pd(d, u), du23 = _mm256_unpackhi_pd(d, u);
+    const __m256d vUu01 = _mm256_unpacklo_pd(v, uu), vUu23 = _mm256_unpackhi_pd(v, uu);
+    const __m256d uvVv01 = _mm256_unpacklo_pd(uv, vv), uvVv23 = _mm256_unpackhi_pd(uv, vv);
+    const __m256d udVd01 = _mm256_unpacklo_pd(ud, vd), udVd23 = _mm256_unpackhi_pd(ud, vd);
+    dUVUu = _mm256_add_pd(dUVUu, _mm256_permute2f128_pd(du01, vUu01, 0x20));
+    uvVvUdVd = _mm256_add_pd(uvVvUdVd, _mm256_permute2f128_pd(uvVv01, udVd01, 0x20));
+    dUVUu = _mm256_add_pd(dUVUu, _mm256_permute2f128_pd(du01, vUu01, 0x31));
+    uvVvUdVd = _mm256_add_pd(uvVvUdVd, _mm256_permute2f128_pd(uvVv01, udVd01, 0x31));
+    dUVUu = _mm256_add_pd(dUVUu, _mm256_permute2f128_pd(du23, vUu23, 0x20));
+    uvVvUdVd = _mm256_add_pd(uvVvUdVd, _mm256_permute2f128_pd(uvVv23, udVd23, 0x20));
+    dUVUu = _mm256_add_pd(dUVUu, _mm256_permute2f128_pd(du23, vUu23, 0x31));
+    uvVvUdVd = _mm256_add_pd(uvVvUdVd, _mm256_permute2f128_pd(uvVv23, udVd23, 0x31));
+  }
+  alignas(32) double low[4], high[4];
+  _mm256_store_pd(low, dUVUu);
+  _mm256_store_pd(high, uvVvUdVd);
+  *s = {low[0], low[1], low[2], low[3], high[0], high[1], high[2], high[3]};
+  return i;
+}
+#endif
+
 }  // namespace
 
-// Where the processor has SSE2, two pixels' distances and directions at a time, and the sums in
-// pairs of lanes: square roots and quotients are correctly rounded either way, and each lane adds
-// its own sum's terms pixel by pixel in the same order, so every sum is the same as one at a time.
+// Where the processor has SSE2, two pixels' distances and directions at a time (after the fours
+// AVX takes where it has that too), and the sums in pairs of lanes: square roots and quotients
+// are correctly rounded either way, and each lane adds its own sum's terms pixel by pixel in the
+// same order, so every sum is the same as one at a time.
 // The directions come from the centre less the pixel, which is the negated difference to the bit;
 // only a zero's sign differs, and sums that start at +0 take either zero alike.
 DirectionSums SumDirections(const std::vector<R2vPoint>& pixels, double x, double y) {
@@ -22,10 +66,11 @@ DirectionSums SumDirections(const std::vector<R2vPoint>& pixels, double x, doubl
   std::size_t i = 0;
   DirectionSums s;
 #if defined(__SSE2__)
+  if (__builtin_cpu_supports("avx")) i = SumFours(pixels, x, y, &s);
   const __m128d cx = _mm_set1_pd(x), cy = _mm_set1_pd(y);
-  const __m128d zero = _mm_setzero_pd();
   // Lanes (low, high): (sd, su), (sv, suu), (suv, svv), (sud, svd).
-  __m128d dU = zero, vUu = zero, uvVv = zero, udVd = zero;
+  __m128d dU = _mm_setr_pd(s.sd, s.su), vUu = _mm_setr_pd(s.sv, s.suu);
+  __m128d uvVv = _mm_setr_pd(s.suv, s.svv), udVd = _mm_setr_pd(s.sud, s.svd);
   for (; i + 2 <= n; i += 2) {
     const __m128d a = _mm_loadu_pd(&pixels[i].x), b = _mm_loadu_pd(&pixels[i + 1].x);
     const __m128d tx = _mm_sub_pd(cx, _mm_unpacklo_pd(a, b));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <unordered_map>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "raster/r2vtool/line_ends.h"
 #include "raster/r2vtool/r2v_point.h"
 #include "raster/r2vtool/r2v_unit.h"
+#include "raster/r2vtool/rounded_corners_path.h"
 
 namespace {
 
@@ -41,23 +43,13 @@ constexpr double kSharpCornerInk = 1.25;
 // Black pixels within that reach of a corner that make it solid ink.
 constexpr int kSolidInk = 3;
 
-double Cross(R2vPoint a, R2vPoint b) { return a.x * b.y - a.y * b.x; }
-double Length(R2vPoint a) { return std::hypot(a.x, a.y); }
-
-// The segment from a to b, with what the offsets of many points from it share.
-struct Segment {
-  R2vPoint a, d;
-  double length2;
-  Segment(R2vPoint from, R2vPoint to) : a(from), d(to - from), length2(Dot(d, d)) {}
-  // From p to the segment's nearest point.
-  R2vPoint Off(R2vPoint p) const {
-    const double t = length2 > 0 ? std::clamp(Dot(p - a, d) / length2, 0.0, 1.0) : 0;
-    return p - (a + d * t);
-  }
-};
+using fillet_path::Cross;
+using fillet_path::Length;
 
 // From p to the nearest point of the segment from a to b.
-inline R2vPoint OffSegment(R2vPoint p, R2vPoint a, R2vPoint b) { return Segment(a, b).Off(p); }
+inline R2vPoint OffSegment(R2vPoint p, R2vPoint a, R2vPoint b) {
+  return fillet_path::Segment(a, b).Off(p);
+}
 
 bool Straight(const VrRecord* r) { return VrKind(r) == kVrLine || VrKind(r) == kVrJoinedLine; }
 double PenOf(const VrRecord* r) { return r->width / 5.0; }
@@ -115,57 +107,17 @@ Fillet FilletOf(const Corner& c, double r) {
   return {r, c.at + c.a * t, c.at + c.b * t, c.at + c.bisector * (r / c.sinHalf), c.at, t};
 }
 
-// A fillet's sides, running from its tangent points out to the farther side's reach, and its arc,
-// as the pixels' distances from them read them: taken once per radius, not once per pixel.
-struct FilletPath {
-  Segment sideA, sideB;
-  double radius;
-  R2vPoint centre, sa, sb;  // the arc's centre and the radii to its tangent points
-  double turn;
-  FilletPath(const Corner& c, const Fillet& f)
-      : sideA(f.touchA, c.at + c.a * std::max(c.reachA, c.reachB)),
-        sideB(f.touchB, c.at + c.b * std::max(c.reachA, c.reachB)), radius(f.radius),
-        centre(f.centre), sa(f.touchA - f.centre), sb(f.touchB - f.centre), turn(Cross(sa, sb)) {}
-};
-
-// The square of p's distance from the fillet's path, at most cap squared. The sides' lengths are
-// taken only where their squares do not already settle the answer: squares that differ by far
-// more than rounding order the lengths alike, so the nearer side's length alone is the lengths'
-// minimum, and a side clearly beyond the cap leaves the cap. The value is the same as from both
-// lengths in full.
-inline double CappedSquare(const FilletPath& f, R2vPoint p, double cap) {
-  constexpr double kClearly = 1 - 1e-9;
-  const R2vPoint u = f.sideA.Off(p);
-  const R2vPoint v = f.sideB.Off(p);
-  const double uu = Dot(u, u), vv = Dot(v, v), capSquare = cap * cap;
-  double d = 0;
-  bool capped = false;
-  if (std::min(uu, vv) * kClearly > capSquare) {
-    capped = true;
-  } else if (uu < vv * kClearly) {
-    d = Length(u);
-  } else if (vv < uu * kClearly) {
-    d = Length(v);
-  } else {
-    d = std::min(Length(u), Length(v));
-  }
-  if (f.radius > 0) {
-    const R2vPoint sp = p - f.centre;
-    if (Cross(f.sa, sp) * f.turn >= 0 && Cross(sp, f.sb) * f.turn >= 0) {
-      const double arc = std::fabs(Length(sp) - f.radius);
-      d = capped ? arc : std::min(d, arc);
-      capped = false;
-    }
-  }
-  return capped ? capSquare : std::min(capSquare, d * d);
+// The fillet's path: its sides run from its tangent points out to the farther side's reach.
+fillet_path::Path PathOf(const Corner& c, const Fillet& f) {
+  const double reach = std::max(c.reachA, c.reachB);
+  return {f.touchA, c.at + c.a * reach, f.touchB, c.at + c.b * reach, f.centre, f.radius};
 }
 
-// The pixels' squared distances from the fillet, each counted up to cap squared.
-double Cost(const Corner& c, double r, const std::vector<R2vPoint>& pixels, double cap) {
-  const FilletPath path(c, FilletOf(c, r));
-  double sum = 0;
-  for (const R2vPoint& p : pixels) sum += CappedSquare(path, p, cap);
-  return sum;
+// The pixels' squared distances from the fillet of radius r, each counted up to cap squared; a
+// sum that reaches enough stops there.
+double Cost(const Corner& c, double r, const std::vector<R2vPoint>& pixels, double cap,
+            double enough) {
+  return fillet_path::Cost(PathOf(c, FilletOf(c, r)), pixels, cap, enough);
 }
 
 // The black pixels of a box about a corner, by place.
@@ -230,16 +182,19 @@ bool SetAngle(Corner* c) {
   return true;
 }
 
+constexpr double kNoBound = std::numeric_limits<double>::infinity();
+
 // The radius whose fillet the pixels fit best, searched up to largest.
 double BestRadius(const Corner& c, const std::vector<R2vPoint>& pixels, double largest, double cap) {
-  double best = 0, bestCost = Cost(c, 0, pixels, cap), step = kCoarseStep;
+  // A candidate's sum stops once it cannot come under the best so far.
+  double best = 0, bestCost = Cost(c, 0, pixels, cap, kNoBound), step = kCoarseStep;
   for (double r = kCoarseStep; r <= largest; r += kCoarseStep + kCoarseGrowth * r) {
-    const double cost = Cost(c, r, pixels, cap);
+    const double cost = Cost(c, r, pixels, cap, bestCost);
     if (cost < bestCost) best = r, bestCost = cost, step = kCoarseStep + kCoarseGrowth * r;
   }
   const double from = std::max(0.0, best - step), to = std::min(largest, best + step);
   for (double r = from; r <= to; r += kFineStep) {
-    const double cost = Cost(c, r, pixels, cap);
+    const double cost = Cost(c, r, pixels, cap, bestCost);
     if (cost < bestCost) best = r, bestCost = cost;
   }
   return best;

@@ -79,7 +79,8 @@ TEST(ArcPixelFitGeometric, SumsAreThoseTakenOnePixelAtATime) {
     const double cx = std::round(radius + pen + 5), cy = std::round(radius + pen + 5);
     std::vector<R2vPoint> pixels =
         ArcStroke(random, cx, cy, radius, pen, unit(random) * 2 * std::numbers::pi, 2 * std::numbers::pi);
-    if (seed % 2 == 1 && !pixels.empty()) pixels.pop_back();
+    // Every count of pixels left over past the fours and pairs taken together.
+    for (int drop = seed % 4; drop > 0 && !pixels.empty(); --drop) pixels.pop_back();
     const double off = seed % 3 == 0 ? 0 : unit(random) - 0.5;
     ExpectSameSums(SumDirections(pixels, cx + off, cy), PlainSums(pixels, cx + off, cy));
     ExpectSameSums(SumDirections(pixels, cx, cy - off), PlainSums(pixels, cx, cy - off));
@@ -124,17 +125,19 @@ TEST(ArcPixelFitGeometric, RefitFromCarriedSumsIsTheSameToTheBit) {
   EXPECT_GT(fitted, kSeeds * kRounds / 2);
 }
 
-// A pixel on the centre, early among the pixels, late, or the last one the paired pass leaves
-// over, gives no direction: the fit ends there and leaves the circle as it was.
+// A pixel on the centre, in any lane of the pixels taken together, early among the pixels, late,
+// or one of those the wider passes leave over, gives no direction: the fit ends there and leaves
+// the circle as it was.
 TEST(ArcPixelFitGeometric, APixelOnTheCentreEndsTheFit) {
   std::mt19937 random(1);
   const double cx = 120, cy = 140, radius = 100;
   const std::vector<R2vPoint> ring = ArcStroke(random, cx, cy, radius, 4, 0, std::numbers::pi);
-  for (const std::size_t at : {std::size_t{0}, std::size_t{1}, ring.size() / 2, ring.size()}) {
-    for (const bool odd : {false, true}) {
-      SCOPED_TRACE(testing::Message() << at << (odd ? " odd" : " even"));
+  for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                               ring.size() / 2, ring.size() - 2, ring.size()}) {
+    for (std::size_t over = 0; over < 4; ++over) {
+      SCOPED_TRACE(testing::Message() << at << " over " << over);
       std::vector<R2vPoint> pixels = ring;
-      if (odd == (pixels.size() % 2 == 0)) pixels.pop_back();
+      while ((pixels.size() + 1) % 4 != over) pixels.pop_back();
       pixels.insert(pixels.begin() + std::ptrdiff_t(std::min(at, pixels.size())), R2vPoint{cx, cy});
       PixelCircle c{cx, cy, radius};
       EXPECT_TRUE(SumDirections(pixels, cx, cy).OnCentre());

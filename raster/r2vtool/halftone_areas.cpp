@@ -59,15 +59,22 @@ struct Box {
   std::int32_t left, top, right, bottom;
 };
 
-// Pieces of one colour, joined run by run, with the box each spans.
+// Pieces of one colour, joined run by run, with the box each spans. Only tiny pieces are
+// counted, and a piece whose box has grown beyond tiny never shrinks back: every such piece is
+// one, label kLarge (a run too long to be tiny is born in it), which spares the paper's long runs
+// and the strokes of a drawing their boxes and most of their joining.
 class Pieces {
  public:
-  // Forgets every piece and keeps the room they took, for the next band.
-  void Clear() {
-    parent_.clear();
-    boxes_.clear();
+  static constexpr std::int32_t kLarge = 0;
+  // Forgets every piece and keeps the room they took, for the next band; a piece as wide or high
+  // as `tiny` (pixels between its outer pixels) is large.
+  void Clear(std::int32_t tiny) {
+    tiny_ = tiny;
+    parent_.assign(1, kLarge);
+    boxes_.assign(1, Box{});
   }
   std::int32_t Add(std::int32_t first, std::int32_t end, std::int32_t row) {
+    if (end - 1 - first >= tiny_) return kLarge;
     const auto label = std::int32_t(parent_.size());
     parent_.push_back(label);
     boxes_.push_back({first, row, end - 1, row});
@@ -78,15 +85,17 @@ class Pieces {
     if (a == b) return;
     if (a > b) std::swap(a, b);
     parent_[std::size_t(b)] = a;
+    if (a == kLarge) return;
     Box& k = boxes_[std::size_t(a)];
     const Box& o = boxes_[std::size_t(b)];
     k = {std::min(k.left, o.left), std::min(k.top, o.top), std::max(k.right, o.right),
          std::max(k.bottom, o.bottom)};
+    if (k.right - k.left >= tiny_ || k.bottom - k.top >= tiny_) parent_[std::size_t(a)] = kLarge;
   }
-  // Calls found(box) for each piece.
+  // Calls found(box) for each piece that is not large.
   template <typename Found>
   void Each(Found found) const {
-    for (std::size_t i = 0; i < parent_.size(); ++i) {
+    for (std::size_t i = 1; i < parent_.size(); ++i) {
       if (parent_[i] == std::int32_t(i)) found(boxes_[i]);
     }
   }
@@ -99,6 +108,7 @@ class Pieces {
     }
     return a;
   }
+  std::int32_t tiny_ = 0;
   std::vector<std::int32_t> parent_;
   std::vector<Box> boxes_;
 };
@@ -172,8 +182,10 @@ void Link(const std::vector<Run>& above, const std::vector<Run>& here, bool corn
   std::size_t j = 0;
   for (const Run& r : here) {
     while (j < above.size() && above[j].end + slack <= r.first) ++j;
-    for (std::size_t k = j; k < above.size() && above[k].first < r.end + slack; ++k)
-      pieces.Join(r.label, above[k].label);
+    for (std::size_t k = j; k < above.size() && above[k].first < r.end + slack; ++k) {
+      if (r.label != Pieces::kLarge || above[k].label != Pieces::kLarge)
+        pieces.Join(r.label, above[k].label);
+    }
   }
 }
 
@@ -194,8 +206,8 @@ void CountBand(TPicture* picture, std::int32_t own, std::int32_t cell, std::int3
   const std::int32_t first = std::max(0, own - 1);
   const std::int32_t last = std::min(rows, own + kBandRows + tiny + 1);
   auto& [black, white, blackAbove, whiteAbove, blackHere, whiteHere] = band;
-  black.Clear();
-  white.Clear();
+  black.Clear(tiny);
+  white.Clear(tiny);
   blackAbove.clear();
   whiteAbove.clear();
   for (std::int32_t y = first; y < last; ++y) {
@@ -220,9 +232,9 @@ void CountBand(TPicture* picture, std::int32_t own, std::int32_t cell, std::int3
     std::swap(blackAbove, blackHere);
     std::swap(whiteAbove, whiteHere);
   }
+  // Each piece offered is tiny.
   const auto tally = [&](const Box& b) {
     if (b.top < own || b.top >= own + kBandRows || (b.bottom == last - 1 && last < rows)) return;
-    if (b.right - b.left >= tiny || b.bottom - b.top >= tiny) return;
     if (pixelsRagged && b.right == b.left && b.bottom == b.top) return;
     const std::size_t cx = std::size_t((b.left + b.right) / 2 / cell);
     const std::size_t cy = std::size_t((b.top + b.bottom) / 2 / cell);

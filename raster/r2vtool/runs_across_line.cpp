@@ -1,5 +1,6 @@
 #include "raster/r2vtool/runs_across_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -32,10 +33,17 @@ void r2vRunsAcrossSlantedLine(const TPicture* picture, R2vPoint a, R2vPoint u, d
                               double most, std::vector<R2vRunAcross>& runs) {
   const R2vPoint n{-u.y, u.x};
   runs.clear();
+  // The steps across, n s, are the same at every t: laid out once. A run inside the picture
+  // holds no more steps than the picture is wide and high.
+  const int reach =
+      int(std::clamp(std::ceil(most), 0.0, double(picture->columns) + double(picture->rows))) + 1;
+  std::vector<R2vPoint> steps(std::size_t(2 * reach + 1));
+  for (int s = -reach; s <= reach; ++s) steps[std::size_t(s + reach)] = n * double(s);
+  const R2vPoint* stepAt = steps.data() + reach;
   for (double t = 0; t <= length; ++t) {
     const R2vPoint c = a + u * t;
-    auto black = [&](double s) {
-      const R2vPoint q = c + n * s;
+    auto black = [&](int s) {
+      const R2vPoint q = c + stepAt[s];
       return r2vInkAt(picture, q.x, q.y);
     };
     if (black(0)) runs.push_back(RunThrough(most, black));

@@ -391,13 +391,13 @@ void AddLostStems(std::vector<R2vPrimitive>& primitives,
           auto outOfReach = [&](R2vPoint p) { return Beyond(p, nearest, reach); };
           if (std::any_of(ink.begin(), ink.end(), outOfReach)) ink.clear();
         }
-        if (ink.size() < kFewestStemPixels || TakenByOther(primitives, places, ink, int(i)))
+        // Ink standing out too little is no stem whatever bar it is, and the bar is costly.
+        if (ink.size() < kFewestStemPixels || StandsOut(line, ink, side) < least ||
+            TakenByOther(primitives, places, ink, int(i)))
           continue;
         const std::optional<R2vBar> bar =
             r2vBarOffLine(picture, ink, line.a, line.u, line.length, line.half, pen);
-        if (!bar || StandsOut(line, ink, side) < least ||
-            SpreadsBehind(picture, line, ink, side, *bar))
-          continue;
+        if (!bar || SpreadsBehind(picture, line, ink, side, *bar)) continue;
         primitives.push_back(r2vLineOfBar(*bar));
         places.Add(primitives, int(primitives.size()) - 1);
       }

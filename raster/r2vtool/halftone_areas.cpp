@@ -99,8 +99,7 @@ class Pieces {
       if (parent_[i] == std::int32_t(i)) found(boxes_[i]);
     }
   }
-
- private:
+  // The piece the one labelled a is part of.
   std::int32_t Find(std::int32_t a) {
     while (parent_[std::size_t(a)] != a) {
       parent_[std::size_t(a)] = parent_[std::size_t(parent_[std::size_t(a)])];
@@ -108,6 +107,8 @@ class Pieces {
     }
     return a;
   }
+
+ private:
   std::int32_t tiny_ = 0;
   std::vector<std::int32_t> parent_;
   std::vector<Box> boxes_;
@@ -174,15 +175,22 @@ class RowRuns {
   std::vector<std::int32_t> runs_;
 };
 
-// Joins each run of a row to the runs of the row above that touch it: at a pixel's corner too
-// when `corners`.
-void Link(const std::vector<Run>& above, const std::vector<Run>& here, bool corners,
+// Gives each run of row `row` its piece, joined to the pieces of the runs of the row above that
+// touch it (at a pixel's corner too when `corners`). A run touching a large piece is in it from
+// the start: down a stroke, row after row, no piece is made and joined for it.
+void Link(const std::vector<Run>& above, std::vector<Run>& here, bool corners, std::int32_t row,
           Pieces& pieces) {
   const std::int32_t slack = corners ? 1 : 0;
   std::size_t j = 0;
-  for (const Run& r : here) {
+  for (Run& r : here) {
     while (j < above.size() && above[j].end + slack <= r.first) ++j;
-    for (std::size_t k = j; k < above.size() && above[k].first < r.end + slack; ++k) {
+    const auto touches = [&](std::size_t k) {
+      return k < above.size() && above[k].first < r.end + slack;
+    };
+    r.label = touches(j) && pieces.Find(above[j].label) == Pieces::kLarge
+                  ? Pieces::kLarge
+                  : pieces.Add(r.first, r.end, row);
+    for (std::size_t k = j; touches(k); ++k) {
       if (r.label != Pieces::kLarge || above[k].label != Pieces::kLarge)
         pieces.Join(r.label, above[k].label);
     }
@@ -220,15 +228,16 @@ void CountBand(TPicture* picture, std::int32_t own, std::int32_t cell, std::int3
       for (std::int32_t c = list[i] / cell; counted && c * cell < list[i + 1]; ++c)
         count[std::size_t(y / cell) * std::size_t(cellColumns) + std::size_t(c)].black +=
             std::min(list[i + 1], (c + 1) * cell) - std::max(list[i], c * cell);
-      if (list[i] > x) whiteHere.push_back({x, list[i], white.Add(x, list[i], y)});
-      blackHere.push_back({list[i], list[i + 1], black.Add(list[i], list[i + 1], y)});
+      // Labelled as they are linked to the row above.
+      if (list[i] > x) whiteHere.push_back({x, list[i], Pieces::kLarge});
+      blackHere.push_back({list[i], list[i + 1], Pieces::kLarge});
       x = list[i + 1];
     }
-    if (x < columns) whiteHere.push_back({x, columns, white.Add(x, columns, y)});
+    if (x < columns) whiteHere.push_back({x, columns, Pieces::kLarge});
     // Ink joins at a pixel's corner, paper only side by side: a thin slanting stroke is one
     // piece, and the paper either side of it two.
-    Link(blackAbove, blackHere, true, black);
-    Link(whiteAbove, whiteHere, false, white);
+    Link(blackAbove, blackHere, true, y, black);
+    Link(whiteAbove, whiteHere, false, y, white);
     std::swap(blackAbove, blackHere);
     std::swap(whiteAbove, whiteHere);
   }

@@ -59,15 +59,22 @@ struct Box {
   std::int32_t left, top, right, bottom;
 };
 
-// Pieces of one colour, joined run by run, with the box each spans.
+// Pieces of one colour, joined run by run, with the box each spans. Only tiny pieces are
+// counted, and a piece whose box has grown beyond tiny never shrinks back: every such piece is
+// one, label kLarge (a run too long to be tiny is born in it), which spares the paper's long runs
+// and the strokes of a drawing their boxes and most of their joining.
 class Pieces {
  public:
-  // Forgets every piece and keeps the room they took, for the next band.
-  void Clear() {
-    parent_.clear();
-    boxes_.clear();
+  static constexpr std::int32_t kLarge = 0;
+  // Forgets every piece and keeps the room they took, for the next band; a piece as wide or high
+  // as `tiny` (pixels between its outer pixels) is large.
+  void Clear(std::int32_t tiny) {
+    tiny_ = tiny;
+    parent_.assign(1, kLarge);
+    boxes_.assign(1, Box{});
   }
   std::int32_t Add(std::int32_t first, std::int32_t end, std::int32_t row) {
+    if (end - 1 - first >= tiny_) return kLarge;
     const auto label = std::int32_t(parent_.size());
     parent_.push_back(label);
     boxes_.push_back({first, row, end - 1, row});
@@ -78,20 +85,21 @@ class Pieces {
     if (a == b) return;
     if (a > b) std::swap(a, b);
     parent_[std::size_t(b)] = a;
+    if (a == kLarge) return;
     Box& k = boxes_[std::size_t(a)];
     const Box& o = boxes_[std::size_t(b)];
     k = {std::min(k.left, o.left), std::min(k.top, o.top), std::max(k.right, o.right),
          std::max(k.bottom, o.bottom)};
+    if (k.right - k.left >= tiny_ || k.bottom - k.top >= tiny_) parent_[std::size_t(a)] = kLarge;
   }
-  // Calls found(box) for each piece.
+  // Calls found(box) for each piece that is not large.
   template <typename Found>
   void Each(Found found) const {
-    for (std::size_t i = 0; i < parent_.size(); ++i) {
+    for (std::size_t i = 1; i < parent_.size(); ++i) {
       if (parent_[i] == std::int32_t(i)) found(boxes_[i]);
     }
   }
-
- private:
+  // The piece the one labelled a is part of.
   std::int32_t Find(std::int32_t a) {
     while (parent_[std::size_t(a)] != a) {
       parent_[std::size_t(a)] = parent_[std::size_t(parent_[std::size_t(a)])];
@@ -99,6 +107,9 @@ class Pieces {
     }
     return a;
   }
+
+ private:
+  std::int32_t tiny_ = 0;
   std::vector<std::int32_t> parent_;
   std::vector<Box> boxes_;
 };
@@ -164,16 +175,25 @@ class RowRuns {
   std::vector<std::int32_t> runs_;
 };
 
-// Joins each run of a row to the runs of the row above that touch it: at a pixel's corner too
-// when `corners`.
-void Link(const std::vector<Run>& above, const std::vector<Run>& here, bool corners,
+// Gives each run of row `row` its piece, joined to the pieces of the runs of the row above that
+// touch it (at a pixel's corner too when `corners`). A run touching a large piece is in it from
+// the start: down a stroke, row after row, no piece is made and joined for it.
+void Link(const std::vector<Run>& above, std::vector<Run>& here, bool corners, std::int32_t row,
           Pieces& pieces) {
   const std::int32_t slack = corners ? 1 : 0;
   std::size_t j = 0;
-  for (const Run& r : here) {
+  for (Run& r : here) {
     while (j < above.size() && above[j].end + slack <= r.first) ++j;
-    for (std::size_t k = j; k < above.size() && above[k].first < r.end + slack; ++k)
-      pieces.Join(r.label, above[k].label);
+    const auto touches = [&](std::size_t k) {
+      return k < above.size() && above[k].first < r.end + slack;
+    };
+    r.label = touches(j) && pieces.Find(above[j].label) == Pieces::kLarge
+                  ? Pieces::kLarge
+                  : pieces.Add(r.first, r.end, row);
+    for (std::size_t k = j; touches(k); ++k) {
+      if (r.label != Pieces::kLarge || above[k].label != Pieces::kLarge)
+        pieces.Join(r.label, above[k].label);
+    }
   }
 }
 
@@ -194,8 +214,8 @@ void CountBand(TPicture* picture, std::int32_t own, std::int32_t cell, std::int3
   const std::int32_t first = std::max(0, own - 1);
   const std::int32_t last = std::min(rows, own + kBandRows + tiny + 1);
   auto& [black, white, blackAbove, whiteAbove, blackHere, whiteHere] = band;
-  black.Clear();
-  white.Clear();
+  black.Clear(tiny);
+  white.Clear(tiny);
   blackAbove.clear();
   whiteAbove.clear();
   for (std::int32_t y = first; y < last; ++y) {
@@ -208,21 +228,22 @@ void CountBand(TPicture* picture, std::int32_t own, std::int32_t cell, std::int3
       for (std::int32_t c = list[i] / cell; counted && c * cell < list[i + 1]; ++c)
         count[std::size_t(y / cell) * std::size_t(cellColumns) + std::size_t(c)].black +=
             std::min(list[i + 1], (c + 1) * cell) - std::max(list[i], c * cell);
-      if (list[i] > x) whiteHere.push_back({x, list[i], white.Add(x, list[i], y)});
-      blackHere.push_back({list[i], list[i + 1], black.Add(list[i], list[i + 1], y)});
+      // Labelled as they are linked to the row above.
+      if (list[i] > x) whiteHere.push_back({x, list[i], Pieces::kLarge});
+      blackHere.push_back({list[i], list[i + 1], Pieces::kLarge});
       x = list[i + 1];
     }
-    if (x < columns) whiteHere.push_back({x, columns, white.Add(x, columns, y)});
+    if (x < columns) whiteHere.push_back({x, columns, Pieces::kLarge});
     // Ink joins at a pixel's corner, paper only side by side: a thin slanting stroke is one
     // piece, and the paper either side of it two.
-    Link(blackAbove, blackHere, true, black);
-    Link(whiteAbove, whiteHere, false, white);
+    Link(blackAbove, blackHere, true, y, black);
+    Link(whiteAbove, whiteHere, false, y, white);
     std::swap(blackAbove, blackHere);
     std::swap(whiteAbove, whiteHere);
   }
+  // Each piece offered is tiny.
   const auto tally = [&](const Box& b) {
     if (b.top < own || b.top >= own + kBandRows || (b.bottom == last - 1 && last < rows)) return;
-    if (b.right - b.left >= tiny || b.bottom - b.top >= tiny) return;
     if (pixelsRagged && b.right == b.left && b.bottom == b.top) return;
     const std::size_t cx = std::size_t((b.left + b.right) / 2 / cell);
     const std::size_t cy = std::size_t((b.top + b.bottom) / 2 / cell);

@@ -1,5 +1,6 @@
 #include "raster/r2vtool/runs_across_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -32,10 +33,17 @@ void r2vRunsAcrossSlantedLine(const TPicture* picture, R2vPoint a, R2vPoint u, d
                               double most, std::vector<R2vRunAcross>& runs) {
   const R2vPoint n{-u.y, u.x};
   runs.clear();
+  // The steps across, n s, are the same at every t: laid out once. A run inside the picture
+  // holds no more steps than the picture is wide and high.
+  const int reach =
+      int(std::clamp(std::ceil(most), 0.0, double(picture->columns) + double(picture->rows))) + 1;
+  std::vector<R2vPoint> steps(std::size_t(2 * reach + 1));
+  for (int s = -reach; s <= reach; ++s) steps[std::size_t(s + reach)] = n * double(s);
+  const R2vPoint* stepAt = steps.data() + reach;
   for (double t = 0; t <= length; ++t) {
     const R2vPoint c = a + u * t;
-    auto black = [&](double s) {
-      const R2vPoint q = c + n * s;
+    auto black = [&](int s) {
+      const R2vPoint q = c + stepAt[s];
       return r2vInkAt(picture, q.x, q.y);
     };
     if (black(0)) runs.push_back(RunThrough(most, black));
@@ -64,6 +72,12 @@ void r2vRunsAcrossLine(const TPicture* picture, R2vPoint a, R2vPoint u, double l
     across[std::size_t(s + reach)] = WholeInside(upright ? q.x : q.y, acrossCount);
   }
   const std::int64_t* acrossAt = across.data() + reach;
+  // Across a level line the rows are the same at every step: their tiles are looked up once.
+  std::vector<const TileSlot*> rows(across.size(), nullptr);
+  for (std::size_t i = 0; i < across.size(); ++i) {
+    if (!upright && across[i] >= 0) rows[i] = picture->rowDirectory[std::size_t(across[i]) / kTileSide];
+  }
+  const TileSlot* const* rowsAt = rows.data() + reach;
   runs.clear();
   for (double t = 0; t <= length; ++t) {
     const R2vPoint c = a + u * t;
@@ -78,9 +92,11 @@ void r2vRunsAcrossLine(const TPicture* picture, R2vPoint a, R2vPoint u, double l
       };
       if (black(0)) runs.push_back(RunThrough(most, black));
     } else {
+      const std::uint32_t tileColumn = fixed / kTileSide;
       auto black = [&](int s) {
-        const std::int64_t y = acrossAt[s];
-        return y >= 0 && r2vInkAtPixel(picture, fixed, std::uint32_t(y));
+        const TileSlot* slots = rowsAt[s];
+        return slots != nullptr &&
+               r2vInkInSlot(slots[tileColumn], fixed, std::uint32_t(acrossAt[s]));
       };
       if (black(0)) runs.push_back(RunThrough(most, black));
     }
@@ -99,15 +115,30 @@ void r2vInkBesideLine(const TPicture* picture, R2vPoint a, R2vPoint u, double le
     }
     return;
   }
-  // As across a level or upright line above: the coordinate across is the same at every step.
+  // As across a level or upright line above: the coordinate across is the same at every step,
+  // and so is a level line's row of tiles.
   const R2vPoint beside = a + n * offset;
   const std::int64_t across = upright ? WholeInside(beside.x, picture->columns)
                                       : WholeInside(beside.y, picture->rows);
+  if (across < 0) {
+    for (double t = 0; t <= length; ++t) ink.push_back(0);
+    return;
+  }
+  const auto fixed = std::uint32_t(across);
+  if (upright) {
+    const std::uint32_t tileColumn = fixed / kTileSide;
+    for (double t = 0; t <= length; ++t) {
+      const std::int64_t along = WholeInside((a + u * t).y, picture->rows);
+      ink.push_back(along >= 0 &&
+                    r2vInkInSlot(picture->rowDirectory[std::size_t(along) / kTileSide][tileColumn],
+                                 fixed, std::uint32_t(along)));
+    }
+    return;
+  }
+  const TileSlot* slots = picture->rowDirectory[fixed / kTileSide];
   for (double t = 0; t <= length; ++t) {
-    const R2vPoint c = a + u * t;
-    const std::int64_t along = upright ? WholeInside(c.y, picture->rows) : WholeInside(c.x, picture->columns);
-    ink.push_back(across >= 0 && along >= 0 &&
-                  (upright ? r2vInkAtPixel(picture, std::uint32_t(across), std::uint32_t(along))
-                           : r2vInkAtPixel(picture, std::uint32_t(along), std::uint32_t(across))));
+    const std::int64_t along = WholeInside((a + u * t).x, picture->columns);
+    ink.push_back(along >= 0 &&
+                  r2vInkInSlot(slots[std::size_t(along) / kTileSide], std::uint32_t(along), fixed));
   }
 }

@@ -229,17 +229,14 @@ std::optional<R2vBar> BarOfStem(const TPicture* picture, const Segment& line, R2
   return bar;
 }
 
-// Whole numbers counted by value: the median of a line's readings across it without keeping and
-// sorting one reading per pixel along it. The readings span a few pixels, so the counts are few.
+// Whole numbers from `least` to `most` counted by value: the median of a line's readings across
+// it without keeping and sorting one reading per pixel along it. The readings span a few pixels,
+// so the counts are few.
 class WholeTally {
  public:
+  WholeTally(std::int64_t least, std::int64_t most)
+      : least_(least), counts_(std::size_t(most - least + 1), 0) {}
   void Add(std::int64_t v) {
-    if (counts_.empty()) least_ = v;
-    if (v < least_) {
-      counts_.insert(counts_.begin(), std::size_t(least_ - v), 0);
-      least_ = v;
-    }
-    if (std::size_t(v - least_) >= counts_.size()) counts_.resize(std::size_t(v - least_) + 1, 0);
     ++counts_[std::size_t(v - least_)];
     ++total_;
   }
@@ -254,7 +251,7 @@ class WholeTally {
   }
 
  private:
-  std::int64_t least_ = 0;
+  std::int64_t least_;
   std::vector<std::size_t> counts_;
   std::size_t total_ = 0;
 };
@@ -266,10 +263,14 @@ class WholeTally {
 // its width places the stroke. The record as it is where the axis lies on no ink.
 Segment StrokeOfInk(const TPicture* picture, const Segment& line) {
   const R2vPoint n{-line.u.y, line.u.x};
-  // Twice the middle and the width, whole numbers of pixels both.
-  WholeTally middles, widths;
+  // Twice the middle and the width, whole numbers of pixels both. A run reaches at most a step
+  // beyond `most` either way, and no farther than the picture's ink does.
+  const double most = 2 * line.half + kStray;
+  const auto reach =
+      std::int64_t(std::min(std::ceil(most), double(picture->columns) + picture->rows)) + 1;
+  WholeTally middles(-2 * reach, 2 * reach), widths(1, 2 * reach + 1);
   std::vector<R2vRunAcross> runs;
-  r2vRunsAcrossLine(picture, line.a, line.u, line.length, 2 * line.half + kStray, runs);
+  r2vRunsAcrossLine(picture, line.a, line.u, line.length, most, runs);
   for (const R2vRunAcross& run : runs) {
     middles.Add(std::int64_t(run.low + run.high));
     widths.Add(std::int64_t(run.high - run.low + 1));
@@ -390,13 +391,13 @@ void AddLostStems(std::vector<R2vPrimitive>& primitives,
           auto outOfReach = [&](R2vPoint p) { return Beyond(p, nearest, reach); };
           if (std::any_of(ink.begin(), ink.end(), outOfReach)) ink.clear();
         }
-        if (ink.size() < kFewestStemPixels || TakenByOther(primitives, places, ink, int(i)))
+        // Ink standing out too little is no stem whatever bar it is, and the bar is costly.
+        if (ink.size() < kFewestStemPixels || StandsOut(line, ink, side) < least ||
+            TakenByOther(primitives, places, ink, int(i)))
           continue;
         const std::optional<R2vBar> bar =
             r2vBarOffLine(picture, ink, line.a, line.u, line.length, line.half, pen);
-        if (!bar || StandsOut(line, ink, side) < least ||
-            SpreadsBehind(picture, line, ink, side, *bar))
-          continue;
+        if (!bar || SpreadsBehind(picture, line, ink, side, *bar)) continue;
         primitives.push_back(r2vLineOfBar(*bar));
         places.Add(primitives, int(primitives.size()) - 1);
       }

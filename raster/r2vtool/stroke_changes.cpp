@@ -90,6 +90,7 @@ struct Fit {
 // Running sums over the readings, to fit any run of them at once.
 class Sums {
  public:
+  Sums() = default;
   explicit Sums(const std::vector<Reading>& readings) : sums_(readings.size() + 1) {
     for (std::size_t i = 0; i < readings.size(); ++i) {
       const Reading& r = readings[i];
@@ -101,16 +102,30 @@ class Sums {
 
   // The fit of readings [from, to).
   Fit Of(std::size_t from, std::size_t to) const {
+    Fit f = LineOf(from, to);
+    AddMisses(from, to, f);
+    return f;
+  }
+
+  // The same fit, its misses left at zero: where the line alone decides, they need not be summed.
+  Fit LineOf(std::size_t from, std::size_t to) const {
     const Sum& a = sums_[from];
     const Sum& b = sums_[to];
     const double n = b.n - a.n, st = b.t - a.t, sd = b.d - a.d, stt = b.tt - a.tt;
-    const double std_ = b.td - a.td, sdd = b.dd - a.dd;
+    const double std_ = b.td - a.td;
     Fit f;
     const double det = n * stt - st * st;
     f.slope = det > 0 ? (n * std_ - st * sd) / det : 0;
     f.d0 = (sd - f.slope * st) / n;
-    f.misses = std::max(0.0, sdd - f.d0 * sd - f.slope * std_);
     return f;
+  }
+
+  // Sets the misses of f, the line LineOf(from, to) gave.
+  void AddMisses(std::size_t from, std::size_t to, Fit& f) const {
+    const Sum& a = sums_[from];
+    const Sum& b = sums_[to];
+    const double sd = b.d - a.d, std_ = b.td - a.td, sdd = b.dd - a.dd;
+    f.misses = std::max(0.0, sdd - f.d0 * sd - f.slope * std_);
   }
 
  private:
@@ -170,9 +185,11 @@ void SplitAtSteps(const TPicture* picture, const Along& line, const std::vector<
     if (readings[i - 1].t - readings[from].t < shortest ||
         readings[to - 1].t - readings[i].t < shortest)
       continue;
-    const Fit before = sums.Of(from, i), after = sums.Of(i, to);
+    Fit before = sums.LineOf(from, i), after = sums.LineOf(i, to);
     const double t = (readings[i - 1].t + readings[i].t) / 2;
     if (std::fabs(before.At(t) - after.At(t)) <= jump) continue;
+    sums.AddMisses(from, i, before);
+    sums.AddMisses(i, to, after);
     if (least < 0 || before.misses + after.misses < least)
       least = before.misses + after.misses, at = i, step = t;
   }
@@ -193,10 +210,9 @@ struct Stretch {
 
 // The line's stretches on one stroke each, in order along it.
 std::vector<Stretch> StrokeStretches(const TPicture* picture, const Along& line,
-                                     const std::vector<Reading>& readings, double pen,
-                                     double shortest) {
+                                     const std::vector<Reading>& readings, const Sums& sums,
+                                     double pen, double shortest) {
   if (readings.empty()) return {};
-  const Sums sums(readings);
   std::vector<std::size_t> starts{0};
   SplitAtSteps(picture, line, readings, sums, 0, readings.size(), pen, shortest, starts);
   starts.push_back(readings.size());
@@ -244,12 +260,14 @@ Along AlongLine(R2vPoint a, R2vPoint b, double length) {
   return {a, u, {-u.y, u.x}};
 }
 
-// A plain line and the readings of the ink along it (none for a line shorter than a stretch).
+// A plain line and the readings of the ink along it (none for a line shorter than a stretch),
+// with their running sums, which the split and the cut back both fit from.
 struct LineRead {
   R2vPoint a, b;
   double length, pen, shortest;
   Along along;
   std::vector<Reading> readings;
+  Sums sums;
 };
 
 LineRead Read(const R2vPrimitive& line, const TPicture* picture) {
@@ -262,15 +280,17 @@ LineRead Read(const R2vPrimitive& line, const TPicture* picture) {
   if (!(r.length >= r.shortest)) return r;
   r.along = AlongLine(r.a, r.b, r.length);
   r.readings = ReadingsAlong(picture, r.along, r.length, r.pen);
+  r.sums = Sums(r.readings);
   return r;
 }
 
 // One line per stroke the line runs along; empty where it stays on one.
 std::vector<R2vPrimitive> Split(const R2vPrimitive& line, const LineRead& read,
                                 const TPicture* picture) {
-  const auto& [a, b, length, pen, shortest, along, readings] = read;
+  const auto& [a, b, length, pen, shortest, along, readings, sums] = read;
   if (!(length >= 2 * shortest)) return {};
-  const std::vector<Stretch> stretches = StrokeStretches(picture, along, readings, pen, shortest);
+  const std::vector<Stretch> stretches =
+      StrokeStretches(picture, along, readings, sums, pen, shortest);
   if (stretches.size() < 2) return {};
   // A line wider than the ink it reads (a pen over two thin strokes and the white between them)
   // is no stroke's own line: which stroke a stretch lies on tells nothing there. A pen too narrow
@@ -304,6 +324,21 @@ std::vector<R2vPrimitive> Split(const R2vPrimitive& line, const LineRead& read,
   return pieces;
 }
 
+// The first i in [from, past) for which `holds` is true, `holds` being false up to some i and
+// true from there on; past where it holds for none.
+template <typename Holds>
+std::size_t FirstWhere(std::size_t from, std::size_t past, Holds holds) {
+  while (from < past) {
+    const std::size_t middle = from + (past - from) / 2;
+    if (holds(middle)) {
+      past = middle;
+    } else {
+      from = middle + 1;
+    }
+  }
+  return from;
+}
+
 // Where the readings [0, n) leave the line's stroke for a neighbour at one end (`start`: the
 // first readings, else the last): the readings of the end's stretch lie along a parallel of the
 // fit of the rest (the neighbour runs beside the stroke), a step of more than the half pen and a
@@ -319,23 +354,38 @@ std::optional<std::size_t> CrossingAtEnd(const TPicture* picture, const Along& l
   double least = -1, step = 0;
   std::size_t at = 0;
   Fit rest, end;
-  for (std::size_t i = kSideBySideLooks; i + kSideBySideLooks <= n; ++i) {
+  // Whether the split before reading i leaves the end's stretch too long or the rest too short.
+  // Along the readings (t grows) the end's stretch only grows and the rest only shrinks from the
+  // first end, the other way round from the last: the splits within length are those before the
+  // first i out of length (from the first end) or after the last (from the last end).
+  const auto outOfLength = [&](std::size_t i) {
     const std::size_t endFrom = start ? 0 : i, endTo = start ? i : n;
     const std::size_t restFrom = start ? i : 0, restTo = start ? n : i;
-    if (readings[endTo - 1].t - readings[endFrom].t >= shortest ||
-        readings[restTo - 1].t - readings[restFrom].t < shortest)
-      continue;
-    const Fit r = sums.Of(restFrom, restTo);
+    return readings[endTo - 1].t - readings[endFrom].t >= shortest ||
+           readings[restTo - 1].t - readings[restFrom].t < shortest;
+  };
+  const std::size_t looks = kSideBySideLooks;
+  std::size_t first = looks, past = n + 1 >= 2 * looks ? n + 1 - looks : first;
+  if (start) {
+    past = FirstWhere(first, past, outOfLength);
+  } else {
+    first = FirstWhere(first, past, [&](std::size_t i) { return !outOfLength(i); });
+  }
+  for (std::size_t i = first; i < past; ++i) {
+    const std::size_t endFrom = start ? 0 : i, endTo = start ? i : n;
+    const std::size_t restFrom = start ? i : 0, restTo = start ? n : i;
+    Fit r = sums.LineOf(restFrom, restTo);
     Fit e = r;
     double shift = 0;
     for (std::size_t k = endFrom; k < endTo; ++k) shift += readings[k].d - r.At(readings[k].t);
     e.d0 += shift / double(endTo - endFrom);
+    if (std::fabs(e.d0 - r.d0) <= jump) continue;
+    sums.AddMisses(restFrom, restTo, r);
     e.misses = 0;
     for (std::size_t k = endFrom; k < endTo; ++k) {
       const double miss = readings[k].d - e.At(readings[k].t);
       e.misses += miss * miss;
     }
-    if (std::fabs(e.d0 - r.d0) <= jump) continue;
     if (least < 0 || r.misses + e.misses < least)
       least = r.misses + e.misses, step = (readings[i - 1].t + readings[i].t) / 2, at = i,
       rest = r, end = e;
@@ -356,9 +406,8 @@ std::optional<std::size_t> CrossingAtEnd(const TPicture* picture, const Along& l
 // no end does so, or where what is left is thinner than the pen or leaves the ink.
 std::optional<R2vPrimitive> CutBackFromNeighbours(const R2vPrimitive& line, const LineRead& read,
                                                   const TPicture* picture) {
-  const auto& [a, b, length, pen, shortest, along, readings] = read;
+  const auto& [a, b, length, pen, shortest, along, readings, sums] = read;
   if (readings.size() < 2 * kSideBySideLooks) return std::nullopt;
-  const Sums sums(readings);
   std::size_t from = 0, to = readings.size();
   R2vPoint ends[2] = {a, b};
   for (const bool start : {true, false}) {

@@ -155,6 +155,50 @@ TEST(StemReadingPlain, RunsAcrossLinesAsReadPixelByPixel) {
   EXPECT_GT(besideInk, lines);
 }
 
+// A record whose pen is wider than the page (a filled shape traced as a line, a corrupt record)
+// reads runs that end only at the page's edge: as read pixel by pixel, on pages of solid ink and
+// of stripes, level, upright and slanted.
+TEST(StemReadingPlain, RunsReachingPastThePageAsReadPixelByPixel) {
+  struct Page {
+    std::uint32_t columns, rows;
+    int stripe;  // every stripe-th row white; 0 for solid ink
+  };
+  const Page pages[] = {{1, 1, 0}, {3, 7, 0}, {40, 2, 0}, {70, 70, 0}, {70, 45, 4}, {300, 9, 0}};
+  const R2vPoint directions[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.6, 0.8}, {-0.28, 0.96}};
+  long runs = 0;
+  for (const Page& pg : pages) {
+    BitPicture page{pg.rows, pg.columns};
+    for (std::uint32_t y = 0; y < pg.rows; ++y) {
+      for (std::uint32_t x = 0; x < pg.columns; ++x)
+        page.set(x, y, pg.stripe == 0 || y % std::uint32_t(pg.stripe) != 0 ? 1 : 0);
+    }
+    TPicture* picture = MakePicture(page);
+    for (const R2vPoint u : directions) {
+      for (const double most : {255.5, 300.0, 1e3, 1e7}) {
+        SCOPED_TRACE(testing::Message() << pg.columns << " x " << pg.rows << " page, direction "
+                                        << u.x << "," << u.y << ", most " << most);
+        const R2vPoint a{double(pg.columns) / 3, double(pg.rows) / 2};
+        const double length = pg.columns + pg.rows;
+        const std::vector<R2vRunAcross> plain = RunsReadPixelByPixel(picture, a, u, length, most);
+        std::vector<R2vRunAcross> quick, slanted;
+        r2vRunsAcrossLine(picture, a, u, length, most, quick);
+        r2vRunsAcrossSlantedLine(picture, a, u, length, most, slanted);
+        ASSERT_EQ(quick.size(), plain.size());
+        ASSERT_EQ(slanted.size(), plain.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+          EXPECT_EQ(quick[i].low, plain[i].low) << "run " << i;
+          EXPECT_EQ(quick[i].high, plain[i].high) << "run " << i;
+          EXPECT_EQ(slanted[i].low, plain[i].low) << "run " << i;
+          EXPECT_EQ(slanted[i].high, plain[i].high) << "run " << i;
+        }
+        runs += long(plain.size());
+      }
+    }
+    FreeTPicture(picture);
+  }
+  EXPECT_GT(runs, 1000);
+}
+
 // A stem `pen` wide leaving a line at `angle` degrees, reaching `reach` beyond its axis, drawn on
 // the line in the middle of a small sheet; its ink off the line is handed to the fits.
 struct StemCase {

@@ -382,7 +382,7 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
     // a plain line is, never running farther over white than the joining may bridge.
     if (r->style_mark != 0 && r->style_mark != kR2vHiddenMark &&
         (kind == kVrLine || kind == kVrJoinedLine) &&
-        r2vDashesAreStems(traced, r2vCentreLineOf(r, false), r->width / 5.0))
+        r2vReadStems(traced, r2vCentreLineOf(r, false), r->width / 5.0).stems)
       r->style_mark = 0;
     if (r->style_mark == 0) records.push_back(r);
   }
@@ -408,10 +408,18 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
     // its ink is a dashed line's: dashes standing alone at regular gaps, not the stems of
     // figures stacked in a column, each met by its flag or foot.
     std::vector<Stretch> parts = PartsOnInk(inked, step, gapLimit, true);
-    if (!arc && parts.size() > 1) {
-      std::vector<Stretch> dashed = PartsOnInk(inked, step, gapLimit, false);
-      if (dashed.size() < parts.size() && !r2vDashesAreStems(traced, path, pen))
-        parts = std::move(dashed);
+    if (!arc && std::find(inked.begin(), inked.end(), false) != inked.end()) {
+      const R2vStems stems = r2vReadStems(traced, path, pen);
+      if (stems.stems) {
+        // Each stem is a stroke of its own, however close the rows stand: the white between two
+        // of them, or a rule crossing there, is no part of the line.
+        parts.clear();
+        for (const R2vSpan& s : stems.spans)
+          parts.push_back({int(std::lround(s.from / step)), int(std::lround(s.to / step))});
+      } else if (parts.size() > 1) {
+        std::vector<Stretch> dashed = PartsOnInk(inked, step, gapLimit, false);
+        if (dashed.size() < parts.size()) parts = std::move(dashed);
+      }
     }
     Stretch part{1, 0};
     for (const Stretch& p : parts) {

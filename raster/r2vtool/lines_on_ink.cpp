@@ -406,7 +406,8 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
     }
     // A line bridging more white in all than the joining may bridge at once is one only where
     // its ink is a dashed line's: dashes standing alone at regular gaps, not the stems of
-    // figures stacked in a column, each met by its flag or foot.
+    // figures stacked in a column, each met by its flag or foot. A line with no white along it
+    // is one stroke, whatever crosses it.
     std::vector<Stretch> parts = PartsOnInk(inked, step, gapLimit, true);
     if (!arc && std::find(inked.begin(), inked.end(), false) != inked.end()) {
       const R2vStems stems = r2vReadStems(traced, path, pen);

@@ -17,9 +17,9 @@ struct R2vStems {
   std::vector<R2vSpan> spans;
 };
 
-// Whether the line's ink is the stems of figures stacked in a column: most of its ink stretches
-// along the straight centre-line (what a line style takes for its dashes) have, near one of their
-// ends, ink reaching out beside the stroke farther than its own ink: a flag, a foot or a bar that
-// meets each stem of a stacked figure, where the dashes of a dashed line stand alone. With the
-// stems where it is. `pen` in pixels; the picture is only read.
+// Whether the line's ink is the stems of figures stacked in a column, and where they stand: most
+// of its own ink stretches along the straight centre-line (what a line style takes for its
+// dashes) have, near one of their ends, ink reaching out beside the stroke farther than its own
+// ink: a flag, a foot or a bar that meets each stem of a stacked figure, where the dashes of a
+// dashed line stand alone. No spans where it is not. `pen` in pixels; the picture is only read.
 R2vStems r2vReadStems(const TPicture* picture, const R2vCentreLine& path, double pen);

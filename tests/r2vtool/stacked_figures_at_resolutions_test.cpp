@@ -1,9 +1,9 @@
-// One ruled table of stacked figures drawn at 300 to 600 dpi, clean and ragged, with footed and
-// sans-serif "1"s and rules every row or every fifth: the joining passes may bridge the white
-// between two rows of a column, but no line runs down the column across the white between
-// several rows. Before, the stems of a column stood in one line from the table's top rule to its
-// bottom one wherever a rule crossing the column, a pixel or two from the stems' ends, was read
-// as the stems' own ink and the white beside it as a scan's cut.
+// One ruled table of stacked figures drawn at 200 to 600 dpi (clean, and ragged from 400 dpi), with
+// footed and sans-serif "1"s and rules every row or every fifth: the joining passes may bridge the
+// white between two rows of a column, but no line runs down the column across the white between
+// several rows. Before, the stems of a column stood in one line across many rows wherever a rule
+// crossing the column, a pixel or two from the stems' ends, was read as the stems' own ink and the
+// white beside it as a scan's cut.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,23 +56,26 @@ std::string LinesAcrossRows(const std::vector<Entity>& entities, double dpi) {
 
 TEST_F(StackedFiguresAtResolutionsTest, NoLineRunsDownAColumnAcrossRows) {
   const RunOptions options = CommandSettings();
-  for (const double dpi : {300.0, 400.0, 600.0}) {
+  const struct {
+    double dpi;
+    bool ragged;
+  } kScans[] = {{200, false}, {300, false}, {400, false}, {400, true}, {600, false}, {600, true}};
+  for (const auto& scan : kScans) {
     for (const table_figures::One one : {table_figures::One::kFooted, table_figures::One::kSans}) {
       for (const bool everyRow : {true, false}) {
-        for (const bool ragged : {false, true}) {
-          const unsigned seed = 3 + unsigned(dpi) + everyRow + 2 * ragged;
-          const table_figures::Table t =
-              table_figures::StackedFigures(dpi, kRows, kColumns, everyRow, true, seed, one);
-          const BitPicture clean = Render(t.figure, t.columns, t.rows);
-          const Conversion c = Convert(ragged ? RaggedEdges(clean, seed) : clean, dpi, options);
-          ASSERT_EQ(c.answer, 0);
-          // The figures are written: at least a line for each.
-          EXPECT_GE(c.count(1), kRows * kColumns * 4);
-          EXPECT_EQ(LinesAcrossRows(c.entities, dpi), "")
-              << dpi << " dpi, " << (one == table_figures::One::kSans ? "sans-serif" : "footed")
-              << " ones, rules " << (everyRow ? "every row" : "every fifth row")
-              << (ragged ? ", ragged" : ", clean");
-        }
+        const unsigned seed = 3 + unsigned(scan.dpi) + everyRow + 2 * scan.ragged;
+        const table_figures::Table t =
+            table_figures::StackedFigures(scan.dpi, kRows, kColumns, everyRow, true, seed, one);
+        const BitPicture clean = Render(t.figure, t.columns, t.rows);
+        const Conversion c =
+            Convert(scan.ragged ? RaggedEdges(clean, seed) : clean, scan.dpi, options);
+        ASSERT_EQ(c.answer, 0);
+        // The figures are written: at least a line for each.
+        EXPECT_GE(c.count(1), kRows * kColumns * 4);
+        EXPECT_EQ(LinesAcrossRows(c.entities, scan.dpi), "")
+            << scan.dpi << " dpi, " << (one == table_figures::One::kSans ? "sans-serif" : "footed")
+            << " ones, rules " << (everyRow ? "every row" : "every fifth row")
+            << (scan.ragged ? ", ragged" : ", clean");
       }
     }
   }

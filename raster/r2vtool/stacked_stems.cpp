@@ -135,7 +135,8 @@ R2vStems r2vReadStems(const TPicture* picture, const R2vCentreLine& path, double
   pen = std::max(1.0, pen);
   const double reach = pen / 2 + 1;
   // The dashes: the ink stretches joined across a scan's cuts.
-  const double width = OwnWidth(picture, path, InkStretches(picture, path, reach, pen, 0), pen, reach);
+  const double width =
+      OwnWidth(picture, path, InkStretches(picture, path, reach, pen, 0), pen, reach);
   const double cut = std::clamp(width, 1.0, kLongestCut);
   const std::vector<Dash> dashes = InkStretches(picture, path, reach, pen, cut);
   int met = 0, apart = 0;

@@ -69,6 +69,27 @@ bool Inked(TPicture* const pictures[2], R2vPoint p, R2vPoint u, double reach, do
   return false;
 }
 
+// A stem of a figure stacked in a column, written as a line of its own.
+struct Stem {
+  R2vPoint from, to;
+  double pen;
+  // Whether this stem's line runs along most of the other's, within a pen of it.
+  bool Covers(const Stem& other) const {
+    const double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
+    const double ox = other.to.x - other.from.x, oy = other.to.y - other.from.y;
+    const double otherLength = std::hypot(ox, oy);
+    if (!(length > 0) || !(otherLength > 0)) return false;
+    const double ux = dx / length, uy = dy / length;
+    const double mx = (other.from.x + other.to.x) / 2 - from.x;
+    const double my = (other.from.y + other.to.y) / 2 - from.y;
+    if (std::fabs(mx * uy - my * ux) > std::max(pen, other.pen)) return false;
+    const double a = (other.from.x - from.x) * ux + (other.from.y - from.y) * uy;
+    const double b = (other.to.x - from.x) * ux + (other.to.y - from.y) * uy;
+    const double overlap = std::min(length, std::max(a, b)) - std::max(0.0, std::min(a, b));
+    return 2 * overlap > otherLength;
+  }
+};
+
 bool InsidePicture(const TPicture* picture, R2vPoint p) {
   return p.x >= 0 && p.y >= 0 && p.x <= double(picture->columns) - 1 &&
          p.y <= double(picture->rows) - 1;
@@ -391,6 +412,7 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
     if (ReopenedAtWhite(handle, pictures, circle)) records.push_back(circle);
   }
   std::vector<bool> inked;
+  std::vector<Stem> stemsWritten;
   for (VrRecord* record : records) {
     const int kind = VrKind(record);
     const bool arc = kind == kVrArc || kind == kVrJoinedArc;
@@ -413,10 +435,17 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
       const R2vStems stems = r2vReadStems(traced, path, pen);
       if (stems.stems) {
         // Each stem is a stroke of its own, however close the rows stand: the white between two
-        // of them, or a rule crossing there, is no part of the line.
+        // of them, or a rule crossing there, is no part of the line. A stem another line over
+        // the same column already gave a line of its own is not written again.
         parts.clear();
-        for (const R2vSpan& s : stems.spans)
+        for (const R2vSpan& s : stems.spans) {
+          const Stem stem{path.At(s.from), path.At(s.to), pen};
+          if (std::any_of(stemsWritten.begin(), stemsWritten.end(),
+                          [&](const Stem& w) { return w.Covers(stem); }))
+            continue;
+          stemsWritten.push_back(stem);
           parts.push_back({int(std::lround(s.from / step)), int(std::lround(s.to / step))});
+        }
       } else if (parts.size() > 1) {
         std::vector<Stretch> dashed = PartsOnInk(inked, step, gapLimit, false);
         if (dashed.size() < parts.size()) parts = std::move(dashed);

@@ -10,10 +10,7 @@
 
 namespace {
 
-// A white stretch along a stroke is a scan's cut in it when it is no longer than the stroke's own
-// ink is wide (a nick across it), and never longer than this, pixels. The white between two rows
-// of figures, or between two dashes, is longer than their pen: at 100 dpi the rows of a table
-// stand three or four pixels apart, as far as a poor scan may cut a bold stroke.
+// A white stretch no longer than this is a scan's cut in a dash, not a gap between dashes.
 constexpr double kLongestCut = 4;
 // How far beyond the stroke's reach, pixels, the ink of a flag or a foot is looked for: far
 // enough to clear a ragged edge, near enough to miss the figure beside.
@@ -45,10 +42,10 @@ struct Dash {
   bool crossedBefore = false, crossedAfter = false, whiteBefore = false;
 };
 
-// The line's own ink stretches, joined across white no longer than `cut`; a stroke crossing the
-// line always ends one.
+// The line's own ink stretches, joined across a scan's cuts; a stroke crossing the line always
+// ends one.
 std::vector<Dash> InkStretches(const TPicture* picture, const R2vCentreLine& path, double reach,
-                               double pen, double cut) {
+                               double pen) {
   std::vector<Dash> dashes;
   const int steps = std::max(1, int(std::ceil(path.length)));
   const double step = path.length / steps;
@@ -61,7 +58,7 @@ std::vector<Dash> InkStretches(const TPicture* picture, const R2vCentreLine& pat
     crossed = crossed || across == Across::kCrossing;
     white = white || across == Across::kWhite;
     if (across == Across::kOwn) {
-      if (!dashes.empty() && !crossed && t - dashes.back().span.to <= cut + step) {
+      if (!dashes.empty() && !crossed && t - dashes.back().span.to <= kLongestCut + step) {
         dashes.back().span.to = t;
         dashes.back().crossedAfter = false;
       } else {
@@ -72,23 +69,6 @@ std::vector<Dash> InkStretches(const TPicture* picture, const R2vCentreLine& pat
     before = across;
   }
   return dashes;
-}
-
-// How wide the line's own ink is: across the middle of each of its ink stretches, the run nearest
-// the centre-line, the median of them; the pen where none is read.
-double OwnWidth(const TPicture* picture, const R2vCentreLine& path,
-                const std::vector<Dash>& dashes, double pen, double reach) {
-  std::vector<double> widths;
-  for (const Dash& d : dashes) {
-    const R2vPoint p = path.At((d.span.from + d.span.to) / 2);
-    const std::optional<InkRun> run = InkAcrossNearestRun(
-        picture, p.x, p.y, -path.direction.y, path.direction.x, InkWholeSteps(reach),
-        [](const InkRun&) { return true; });
-    if (run) widths.push_back(run->Width() + kInkLookStep);
-  }
-  if (widths.empty()) return pen;
-  std::nth_element(widths.begin(), widths.begin() + widths.size() / 2, widths.end());
-  return widths[widths.size() / 2];
 }
 
 // How far the dash's own ink reaches from the centre-line across its middle, and a pixel, at most
@@ -135,10 +115,7 @@ R2vStems r2vReadStems(const TPicture* picture, const R2vCentreLine& path, double
   pen = std::max(1.0, pen);
   const double reach = pen / 2 + 1;
   // The dashes: the ink stretches joined across a scan's cuts.
-  const double width =
-      OwnWidth(picture, path, InkStretches(picture, path, reach, pen, 0), pen, reach);
-  const double cut = std::clamp(width, 1.0, kLongestCut);
-  const std::vector<Dash> dashes = InkStretches(picture, path, reach, pen, cut);
+  const std::vector<Dash> dashes = InkStretches(picture, path, reach, pen);
   int met = 0, apart = 0;
   for (const Dash& d : dashes) {
     const double own = OwnReach(picture, path, d.span, reach);

@@ -13,7 +13,7 @@ struct R2vSpan {
 struct R2vStems {
   bool stems = false;
   // The stems, in order along the line: its own ink (strokes crossing it left out), joined across
-  // a scan's cuts no longer than that ink is wide.
+  // a scan's cuts.
   std::vector<R2vSpan> spans;
 };
 

@@ -69,6 +69,27 @@ bool Inked(TPicture* const pictures[2], R2vPoint p, R2vPoint u, double reach, do
   return false;
 }
 
+// A stem of a figure stacked in a column, written as a line of its own.
+struct Stem {
+  R2vPoint from, to;
+  double pen;
+  // Whether this stem's line runs along most of the other's, within a pen of it.
+  bool Covers(const Stem& other) const {
+    const double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
+    const double ox = other.to.x - other.from.x, oy = other.to.y - other.from.y;
+    const double otherLength = std::hypot(ox, oy);
+    if (!(length > 0) || !(otherLength > 0)) return false;
+    const double ux = dx / length, uy = dy / length;
+    const double mx = (other.from.x + other.to.x) / 2 - from.x;
+    const double my = (other.from.y + other.to.y) / 2 - from.y;
+    if (std::fabs(mx * uy - my * ux) > std::max(pen, other.pen)) return false;
+    const double a = (other.from.x - from.x) * ux + (other.from.y - from.y) * uy;
+    const double b = (other.to.x - from.x) * ux + (other.to.y - from.y) * uy;
+    const double overlap = std::min(length, std::max(a, b)) - std::max(0.0, std::min(a, b));
+    return 2 * overlap > otherLength;
+  }
+};
+
 bool InsidePicture(const TPicture* picture, R2vPoint p) {
   return p.x >= 0 && p.y >= 0 && p.x <= double(picture->columns) - 1 &&
          p.y <= double(picture->rows) - 1;
@@ -382,7 +403,7 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
     // a plain line is, never running farther over white than the joining may bridge.
     if (r->style_mark != 0 && r->style_mark != kR2vHiddenMark &&
         (kind == kVrLine || kind == kVrJoinedLine) &&
-        r2vDashesAreStems(traced, r2vCentreLineOf(r, false), r->width / 5.0))
+        r2vReadStems(traced, r2vCentreLineOf(r, false), r->width / 5.0).stems)
       r->style_mark = 0;
     if (r->style_mark == 0) records.push_back(r);
   }
@@ -391,6 +412,7 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
     if (ReopenedAtWhite(handle, pictures, circle)) records.push_back(circle);
   }
   std::vector<bool> inked;
+  std::vector<Stem> stemsWritten;
   for (VrRecord* record : records) {
     const int kind = VrKind(record);
     const bool arc = kind == kVrArc || kind == kVrJoinedArc;
@@ -406,12 +428,28 @@ void r2vKeepLinesOnInk(VrDatabaseHandle* handle, TPicture* traced, TPicture* sca
     }
     // A line bridging more white in all than the joining may bridge at once is one only where
     // its ink is a dashed line's: dashes standing alone at regular gaps, not the stems of
-    // figures stacked in a column, each met by its flag or foot.
+    // figures stacked in a column, each met by its flag or foot. A line with no white along it
+    // is one stroke, whatever crosses it.
     std::vector<Stretch> parts = PartsOnInk(inked, step, gapLimit, true);
-    if (!arc && parts.size() > 1) {
-      std::vector<Stretch> dashed = PartsOnInk(inked, step, gapLimit, false);
-      if (dashed.size() < parts.size() && !r2vDashesAreStems(traced, path, pen))
-        parts = std::move(dashed);
+    if (!arc && std::find(inked.begin(), inked.end(), false) != inked.end()) {
+      const R2vStems stems = r2vReadStems(traced, path, pen);
+      if (stems.stems) {
+        // Each stem is a stroke of its own, however close the rows stand: the white between two
+        // of them, or a rule crossing there, is no part of the line. A stem another line over
+        // the same column already gave a line of its own is not written again.
+        parts.clear();
+        for (const R2vSpan& s : stems.spans) {
+          const Stem stem{path.At(s.from), path.At(s.to), pen};
+          if (std::any_of(stemsWritten.begin(), stemsWritten.end(),
+                          [&](const Stem& w) { return w.Covers(stem); }))
+            continue;
+          stemsWritten.push_back(stem);
+          parts.push_back({int(std::lround(s.from / step)), int(std::lround(s.to / step))});
+        }
+      } else if (parts.size() > 1) {
+        std::vector<Stretch> dashed = PartsOnInk(inked, step, gapLimit, false);
+        if (dashed.size() < parts.size()) parts = std::move(dashed);
+      }
     }
     Stretch part{1, 0};
     for (const Stretch& p : parts) {

@@ -13,7 +13,8 @@
 // where the joining passes bridge a gap (at most gapLimit pixels) with ink at least three times
 // as long on both sides, all the gaps a line bridges adding up to no more than gapLimit unless its
 // ink is a dashed line's (dashes standing alone, not the stems of figures stacked in a column,
-// r2vDashesAreStems). A line keeps its longest part on ink, and its other parts at least four
+// r2vReadStems). A line over such stems keeps each stem as a part of its own, bridging no white
+// between two of them nor a rule crossing there. A line keeps its longest part on ink, and its other parts at least four
 // pens and 8 px long become lines of their own; an arc keeps its longest part on its circle when
 // that is at least half of it, and is dropped otherwise. A record left shorter than its pen is no
 // longer handed out, and its pixels stay in the picture. A circle whose ring runs over white paper
@@ -21,7 +22,7 @@
 // there into its arc, which is then kept on its ink as the others are. Beyond the picture's
 // pixels there is no ink, and a line's end left there moves into it. Records with a line style run over their gaps
 // by design and stay as they are, unless their dashes are the stems of figures stacked in a
-// column (r2vDashesAreStems): those are kept on their ink as plain lines. With gap bridging on
+// column (r2vReadStems): those are kept on their ink as plain lines. With gap bridging on
 // (gapLimit above 0), two lines of one pen that a scan's single cut broke apart (each at least
 // four pens and 8 px long, on one axis, the way between them on ink but for that cut, no further
 // piece beyond either one's other end) are joined into the longer one. Records in 1/1024 px; the pictures are only read.

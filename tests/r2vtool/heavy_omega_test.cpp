@@ -71,16 +71,14 @@ Figure OmegaSheet(double pen) {
   return f;
 }
 
-// Known fault, disabled until mended: recognition leaves the pressed right foot untraced (or
-// traces it in part), the strokes written draw all but a quarter of the sign's joined filled
-// core, which spans more than the largest shape, and the erasing takes the foot with the core as
-// a piece of a large shape holding no stroke of its own (a beam's end past its line): 184 to
-// 2,591 px erased with no entity near in 21 of 60 cases (0.8 mm at 300 dpi clean; 0.9, 1.0 and
-// 1.2 mm at 300 dpi, and at 400 and 600 dpi in most seeds). Where recognition's strokes are
-// judged to be such a shape's own ink (a heavy foot crossed by its leg, no polygon fitting),
-// they stand for all of the core it joins or the shape is left whole; the fault lies where no
-// stroke meets the foot at all.
-TEST_F(HeavyOmega, DISABLED_NoInkOfASignIsErasedWithNoEntityNear) {
+// Before, recognition left the pressed right foot untraced (or traced it in part), the strokes
+// written drew all but a quarter of the sign's joined filled core, which spans more than the
+// largest shape, and the erasing took the foot with the core as a piece of a large shape holding
+// no stroke of its own, as a beam's end past its line is: 184 to 2,591 px erased with no entity
+// near in 21 of 60 cases (0.8 mm at 300 dpi clean; 0.9, 1.0 and 1.2 mm at 300 dpi, and at 400 and
+// 600 dpi in most seeds). A foot leaves its leg's written ink at an angle, reaching across the
+// leg's line well past its edge; a beam's end runs on within the beam's band.
+TEST_F(HeavyOmega, NoInkOfASignIsErasedWithNoEntityNear) {
   for (const double mm : {0.8, 0.9, 1.0, 1.2}) {
     for (const double dpi : {150.0, 200.0, 300.0, 400.0, 600.0}) {
       for (const unsigned seed : {0u, 1u, 2u}) {

@@ -101,7 +101,6 @@ TEST_F(HeavyOmega, NoInkOfASignIsErasedWithNoEntityNear) {
   }
 }
 
-
 // The erasing's filled-shapes step alone, where a felt pen's stroke (1.2 mm) is written in part:
 // a leg 0.5 in tall written down to the middle of a foot pressed sideways at its end (1.5 pens
 // wide, reaching 0.09 in past the leg's middle) that nothing draws, and a beam 0.6 in long whose
@@ -109,7 +108,7 @@ TEST_F(HeavyOmega, NoInkOfASignIsErasedWithNoEntityNear) {
 // pixel wider each side. The foot's ink beyond the leg's body is never taken (before, it went
 // with the leg's core as a beam's end goes), while the beam is not left whole for its end, at 150
 // to 600 dpi, clean and ragged.
-TEST(HeavyOmegaFeet, AFootNothingDrawsStaysAndABeamsEndGoesWithTheBeam) {
+TEST(HeavyOmegaFeet, AFootNothingDrawsStaysAndABeamIsNotLeftWholeForItsEnd) {
   constexpr double kPen = 1.2 * kMillimetre, kLeg = 0.5, kFootRun = 0.09, kFootPens = 1.5;
   constexpr double kBeam = 0.6, kBeamPens = 1.25, kShortPens = 2;
   constexpr double kLegX = 0.3, kLegTop = 0.2, kBeamY = 0.35, kBeamLeft = 0.6;

@@ -42,8 +42,9 @@ constexpr double kWrittenReachWidths = 1.5;
 // widths beyond its edge leaves it at an angle (a foot pressed sideways at the end of a leg); a
 // beam's end past its line stays within the beam's band, a ragged pixel or a slant's few beyond.
 constexpr double kAngledReachWidths = 0.75;
-// Such a piece runs along the written stroke no farther than this many of its widths: a rim or
-// an arm of a heavy letter running on beside the stroke written for it is no foot.
+// Such a piece runs along the written stroke no farther than this many of its widths, or than it
+// reaches beyond its edge: a rim or an arm of a heavy letter running on beside the stroke written
+// for it, reaching out little, is no foot.
 constexpr double kAngledRunWidths = 2.5;
 
 // A tile word's byte (its first column in the top bit) as eight bytes of 0 or 1, the first
@@ -746,7 +747,7 @@ int PieceStrokeWidth(const Window& w, const std::vector<std::size_t>& piece, int
 // angle, as a foot pressed sideways at the end of a leg does, rather than running on along it as a
 // beam's end past its line does: it reaches across the written stroke's line farther than
 // kAngledReachWidths of the stroke's width beyond its edge, and runs along it no farther than
-// kAngledRunWidths of that width. The written ink is the core of the
+// kAngledRunWidths of that width or than it reaches beyond the edge. The written ink is the core of the
 // piece's shapes that the entities took (squares of ink filledDepth deep, so that a thin stroke
 // written into the shape, a stem, holds none) within kWrittenReachWidths of the piece's stroke
 // widths (`pieceWidth`) of the middle of the pixels where the piece touches its shapes' taken ink;
@@ -856,7 +857,8 @@ bool PieceLeavesWrittenInkAtAnAngle(const Window& w, const std::vector<std::size
     const double along = dx * acrossY - dy * acrossX;
     first = k == 0 ? along : std::min(first, along), last = k == 0 ? along : std::max(last, along);
   }
-  return farthest - width / 2 > kAngledReachWidths * width && last - first <= kAngledRunWidths * width;
+  const double beyond = farthest - width / 2;
+  return beyond > kAngledReachWidths * width && last - first <= std::max(kAngledRunWidths * width, beyond);
 }
 
 // Whether the piece being gathered (its pixels marked 2) holds strokes of its own: the pixels

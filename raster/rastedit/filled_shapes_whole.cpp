@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,6 +35,17 @@ constexpr std::size_t kCutShare = 10;
 // A piece of a long shape that nothing draws and that runs on farther than this many widths of
 // the widest stroke it holds is a stroke of its own, no end past a line.
 constexpr int kBareStrokeWidths = 6;
+// The written ink a piece leaves is read within this many of the piece's stroke widths of where
+// it touches it: a leg's last pens, a beam's last widths.
+constexpr double kWrittenReachWidths = 1.5;
+// A piece reaching across the written stroke's line farther than this many of that stroke's
+// widths beyond its edge leaves it at an angle (a foot pressed sideways at the end of a leg); a
+// beam's end past its line stays within the beam's band, a ragged pixel or a slant's few beyond.
+constexpr double kAngledReachWidths = 0.75;
+// Such a piece runs along the written stroke no farther than this many of its widths, or than it
+// reaches beyond its edge: a rim or an arm of a heavy letter running on beside the stroke written
+// for it, reaching out little, is no foot.
+constexpr double kAngledRunWidths = 2.5;
 
 // A tile word's byte (its first column in the top bit) as eight bytes of 0 or 1, the first
 // column's first.
@@ -731,6 +743,124 @@ int PieceStrokeWidth(const Window& w, const std::vector<std::size_t>& piece, int
   return 2 * deepest - 1;
 }
 
+// Whether the piece being gathered (its pixels marked 2) leaves the written ink it touches at an
+// angle, as a foot pressed sideways at the end of a leg does, rather than running on along it as a
+// beam's end past its line does: it reaches across the written stroke's line farther than
+// kAngledReachWidths of the stroke's width beyond its edge, and runs along it no farther than
+// kAngledRunWidths of that width or than it reaches beyond the edge. The written ink is the core of the
+// piece's shapes that the entities took (squares of ink filledDepth deep, so that a thin stroke
+// written into the shape, a stem, holds none) within kWrittenReachWidths of the piece's stroke
+// widths (`pieceWidth`) of the middle of the pixels where the piece touches its shapes' taken ink;
+// of that, the largest part joined 8-wise that comes within filledDepth of the piece. Its axis is
+// read from its second moments and its width as a band's (the root of twelve times its variance
+// across), widened by the squares' reach each side.
+bool PieceLeavesWrittenInkAtAnAngle(const Window& w, const std::vector<std::size_t>& piece,
+                                    int pieceWidth) {
+  const auto xOf = [&w](std::size_t i) { return int(i % std::size_t(w.columns)); };
+  const auto yOf = [&w](std::size_t i) { return int(i / std::size_t(w.columns)); };
+  std::vector<std::int32_t> owners;
+  for (const std::size_t i : piece) {
+    if (std::find(owners.begin(), owners.end(), w.owner[i]) == owners.end()) owners.push_back(w.owner[i]);
+  }
+  const auto taken = [&](std::size_t i) {
+    return w.depth[i] >= 2 && w.kept[i] == 0 &&
+           std::find(owners.begin(), owners.end(), w.owner[i]) != owners.end();
+  };
+  double touchX = 0, touchY = 0;
+  int touching = 0;
+  for (const std::size_t i : piece) {
+    const int px = xOf(i), py = yOf(i);
+    bool touches = false;
+    for (int ny = std::max(0, py - 1); !touches && ny <= std::min(w.rows - 1, py + 1); ++ny) {
+      for (int nx = std::max(0, px - 1); !touches && nx <= std::min(w.columns - 1, px + 1); ++nx) {
+        const std::size_t j = w.at(nx, ny);
+        touches = taken(j) && w.owner[j] == w.owner[i];
+      }
+    }
+    if (touches) touchX += px, touchY += py, ++touching;
+  }
+  if (touching == 0) return false;
+  touchX /= touching, touchY /= touching;
+  // The box about the touching pixels' middle that the written ink is read in, and its pixels:
+  // 1 written ink, 2 written ink within filledDepth of the piece, 3 gathered.
+  const double radius = kWrittenReachWidths * pieceWidth;
+  const int reach = w.measures.filledDepth - 1;
+  const int left = std::max(reach, int(std::floor(touchX - radius)));
+  const int right = std::min(w.columns - 1 - reach, int(std::ceil(touchX + radius)));
+  const int top = std::max(reach, int(std::floor(touchY - radius)));
+  const int bottom = std::min(w.rows - 1 - reach, int(std::ceil(touchY + radius)));
+  if (left > right || top > bottom) return false;
+  const int columns = right - left + 1;
+  std::vector<std::uint8_t> box(std::size_t(columns) * std::size_t(bottom - top + 1), 0);
+  const auto boxAt = [&](int x, int y) -> std::uint8_t& {
+    return box[std::size_t(y - top) * std::size_t(columns) + std::size_t(x - left)];
+  };
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      if (std::hypot(x - touchX, y - touchY) > radius || !taken(w.at(x, y))) continue;
+      bool deep = true;
+      for (int ny = y - reach; deep && ny <= y + reach; ++ny) {
+        for (int nx = x - reach; deep && nx <= x + reach; ++nx) deep = w.ink[w.at(nx, ny)] != 0;
+      }
+      boxAt(x, y) = deep ? 1 : 0;
+    }
+  }
+  const int near = w.measures.filledDepth;
+  for (const std::size_t i : piece) {
+    const int px = xOf(i), py = yOf(i);
+    for (int y = std::max(top, py - near); y <= std::min(bottom, py + near); ++y) {
+      for (int x = std::max(left, px - near); x <= std::min(right, px + near); ++x) {
+        if (boxAt(x, y) == 1) boxAt(x, y) = 2;
+      }
+    }
+  }
+  std::vector<std::pair<int, int>> part, written;
+  for (int sy = top; sy <= bottom; ++sy) {
+    for (int sx = left; sx <= right; ++sx) {
+      if (boxAt(sx, sy) != 2) continue;
+      part.assign(1, {sx, sy});
+      boxAt(sx, sy) = 3;
+      for (std::size_t k = 0; k < part.size(); ++k) {
+        const int px = part[k].first, py = part[k].second;
+        for (int y = std::max(top, py - 1); y <= std::min(bottom, py + 1); ++y) {
+          for (int x = std::max(left, px - 1); x <= std::min(right, px + 1); ++x) {
+            if (boxAt(x, y) == 0 || boxAt(x, y) == 3) continue;
+            boxAt(x, y) = 3;
+            part.push_back({x, y});
+          }
+        }
+      }
+      if (part.size() > written.size()) written.swap(part);
+    }
+  }
+  if (written.empty()) return false;
+  double meanX = 0, meanY = 0;
+  for (const auto& [x, y] : written) meanX += x, meanY += y;
+  const double count = double(written.size());
+  meanX /= count, meanY /= count;
+  double xx = 0, yy = 0, xy = 0;
+  for (const auto& [x, y] : written) {
+    xx += (x - meanX) * (x - meanX), yy += (y - meanY) * (y - meanY), xy += (x - meanX) * (y - meanY);
+  }
+  const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
+  const double acrossX = -std::sin(angle), acrossY = std::cos(angle);
+  double variance = 0;
+  for (const auto& [x, y] : written) {
+    const double v = (x - meanX) * acrossX + (y - meanY) * acrossY;
+    variance += v * v;
+  }
+  const double width = std::sqrt(12 * variance / count) + 2 * reach;
+  double farthest = 0, first = 0, last = 0;
+  for (std::size_t k = 0; k < piece.size(); ++k) {
+    const double dx = xOf(piece[k]) - meanX, dy = yOf(piece[k]) - meanY;
+    farthest = std::max(farthest, std::abs(dx * acrossX + dy * acrossY));
+    const double along = dx * acrossY - dy * acrossX;
+    first = k == 0 ? along : std::min(first, along), last = k == 0 ? along : std::max(last, along);
+  }
+  const double beyond = farthest - width / 2;
+  return beyond > kAngledReachWidths * width && last - first <= std::max(kAngledRunWidths * width, beyond);
+}
+
 // Whether the piece being gathered (its pixels marked 2) holds strokes of its own: the pixels
 // whose square of the piece's pixels reaches filledDepth - 1 each way spread across and down
 // over more than the shape's thickest stroke (`deepest`, its depth), as a letter's arms on the
@@ -738,7 +868,8 @@ int PieceStrokeWidth(const Window& w, const std::vector<std::size_t>& piece, int
 // it holds, a stroke that nothing draws beside the one written (a beam leaning on a staff line
 // where only the line and the beam's upper part were traced). The end of a stroke past the line
 // written along it (a beam's end) spreads no farther than the stroke is thick one way, and reaches
-// along it a few of its own widths at most.
+// along it a few of its own widths at most; a foot pressed sideways at the end of a leg, which
+// nothing draws, leaves the leg's written ink at an angle and is a stroke of its own too.
 bool PieceHoldsStrokes(const Window& w, const std::vector<std::size_t>& piece, int deepest) {
   const int reach = w.measures.filledDepth - 1;
   const int strokeWidth = 2 * deepest;
@@ -760,7 +891,7 @@ bool PieceHoldsStrokes(const Window& w, const std::vector<std::size_t>& piece, i
   if (right - left >= strokeWidth && bottom - top >= strokeWidth) return true;
   const int length = std::max(spanRight - spanLeft, spanBottom - spanTop);
   const int own = PieceStrokeWidth(w, piece, spanLeft, spanRight, spanTop, spanBottom);
-  return length > kBareStrokeWidths * own;
+  return length > kBareStrokeWidths * own || PieceLeavesWrittenInkAtAnAngle(w, piece, own);
 }
 
 // Settles each piece of the kept ink (joined 8-wise) that holds pixels of a core of the scanned

@@ -14,7 +14,10 @@
 // head beyond its solids or its small circle, the arms of a letter touching the next); only a
 // piece of a shape more than largestShape pixels across that holds no strokes of its own goes
 // with the shape, so that the strokes written along it still take their ink (a beam's end past
-// its line); a piece running along many times its own width is a stroke no entity stands for. Any other such shape is left whole:
+// its line); a piece running along many times its own width is a stroke no entity stands for, and
+// so is one leaving the written ink at an angle, reaching across its line well past its edge (a
+// foot pressed sideways at the end of a leg, where a beam's end runs on within the beam's band).
+// Any other such shape is left whole:
 // the erasing of the thin strokes through it stops at its rim. A shape more
 // than largestShape pixels across (a beam, a clef, a brace) is taken whole only when the
 // footprint takes three quarters of it as well, since a long band may be two strokes side by

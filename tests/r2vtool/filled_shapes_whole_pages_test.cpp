@@ -165,7 +165,7 @@ struct Recorded {
 constexpr Recorded kRecorded[] = {
     {150, 1, false, 0x39cba3ba294b42d1ull}, {150, 1, true, 0x242fcc2e05d1813full},
     {150, 2, false, 0x3c150abf57e206b6ull}, {150, 2, true, 0xce7e67c5b1ae057cull},
-    {200, 1, false, 0x92c7092829e97d43ull}, {200, 1, true, 0x42d447fefd4ee00full},
+    {200, 1, false, 0x203aa56da0e2d863ull}, {200, 1, true, 0x42d447fefd4ee00full},
     {200, 2, false, 0x242f18837fc9ecdcull}, {200, 2, true, 0x5ca98c230c95eb10ull},
     {300, 1, false, 0x7f9fe4f5c335f739ull}, {300, 1, true, 0x70b1f958274ef55dull},
     {300, 2, false, 0x3c35131c9593ef20ull}, {300, 2, true, 0xd252ac3ae29bda4bull},

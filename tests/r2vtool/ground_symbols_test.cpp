@@ -106,13 +106,12 @@ void ExpectNothingErasedFar(bool wire) {
 // dpi.
 TEST_F(GroundSymbols, NoInkOfABarIsErasedWithNoEntityNear) { ExpectNothingErasedFar(false); }
 
-// Known fault, disabled until mended: a heavy wire whose width wanders is taken out of its own
-// ink above the T with the first bar, that ink left whole as a large filled shape (the wire's and
-// the bars' cores joined) and then erased with no entity near, in two cases (1.2 mm at 400 dpi,
-// seed 3, and 1.4 mm at 400 dpi, seed 2: 968 and 1,227 px). A third (1.2 mm at 600 dpi, seed 1:
-// 2,136 px) was mended where a large shape of heavy strokes is judged by the depth beyond their
-// pens.
-TEST_F(GroundSymbols, DISABLED_NoInkOfTheWireIsErasedWithNoEntityNear) {
+// Before, a heavy wire whose width wanders was taken out of its own ink above the T with the
+// first bar, that ink left whole as a large filled shape (the wire's and the bars' cores joined)
+// and then erased with no entity near, in two cases (1.2 mm at 400 dpi, seed 3, and 1.4 mm at 400
+// dpi, seed 2: 968 and 1,227 px). A third (1.2 mm at 600 dpi, seed 1: 2,136 px) was mended where a
+// large shape of heavy strokes is judged by the depth beyond their pens.
+TEST_F(GroundSymbols, NoInkOfTheWireIsErasedWithNoEntityNear) {
   ExpectNothingErasedFar(true);
 }
 

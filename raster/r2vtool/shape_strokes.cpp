@@ -70,8 +70,9 @@ class LettersLeftWhole {
   bool At(std::int64_t x, std::int64_t y) const { return pieces_.Chosen(x, y); }
 
  private:
-  // Whether erasing leaves a filled shape of the piece whole where the bodies reach into it, in
-  // a picture of columns x rows whose corner is (left, top) of the page.
+  // Whether erasing leaves a filled shape of the piece (its pixels row by row) whole where the
+  // bodies reach into it, in a picture of columns x rows whose corner is (left, top) of the page
+  // (a pixel of white about the piece).
   bool LeftWhole(const std::vector<Pixel>& piece, std::int64_t left, std::int64_t top,
                  std::int64_t columns, std::int64_t rows) {
     // Erasing can leave a shape whole only where the bodies take part of the piece: a piece they
@@ -85,13 +86,9 @@ class LettersLeftWhole {
       return false;
     auto made = [&] { return Made<Plain>(AllocTPicture(std::uint32_t(rows), std::uint32_t(columns))); };
     const Plain ink = made(), bodies = made(), solids = made(), footprint = made();
-    std::vector<Pixel>& rowWise = rowWise_;
-    rowWise.assign(piece.begin(), piece.end());
-    std::sort(rowWise.begin(), rowWise.end(),
-              [](const Pixel& a, const Pixel& b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
-    CopyRuns(rowWise, nullptr, {ink.get()}, left, top);
-    CopyRuns(rowWise, bodies_, {bodies.get(), footprint.get()}, left, top);
-    CopyRuns(rowWise, solids_, {solids.get()}, left, top);
+    CopyRuns(piece, nullptr, {ink.get()}, left, top);
+    CopyRuns(piece, bodies_, {bodies.get(), footprint.get()}, left, top);
+    CopyRuns(piece, solids_, {solids.get()}, left, top);
     Drawn(TakeOrLeaveFilledShapesWhole(ink.get(), footprint.get(), solids.get(), bodies.get(), measures_) != 0);
     // The bodies stand in for what the entities' erasing takes: the step decides each shape by
     // the bodies and solids alone; where it takes the bodies back, it leaves the shape whole.
@@ -99,8 +96,8 @@ class LettersLeftWhole {
     // the shape lest the rest cut it), no entity would stand for that ink: the letter is written
     // whole or not at all, so it stays as pixels.
     return std::any_of(piece.begin(), piece.end(), [&](const Pixel& q) {
-      const double x = double(q.first - left), y = double(q.second - top);
-      return r2vInkAt(bodies.get(), x, y) != r2vInkAt(footprint.get(), x, y);
+      const auto x = std::uint32_t(q.first - left), y = std::uint32_t(q.second - top);
+      return r2vInkAtPixel(bodies.get(), x, y) != r2vInkAtPixel(footprint.get(), x, y);
     });
   }
 
@@ -108,7 +105,6 @@ class LettersLeftWhole {
   const TPicture* bodies_;
   const TPicture* solids_;
   DrawingMeasures measures_;
-  std::vector<Pixel> rowWise_;  // a piece's pixels row by row, kept between pieces
 };
 
 // Whether the stroke stands for part of a shape left whole: more than half of its samples whose

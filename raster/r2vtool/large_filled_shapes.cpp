@@ -17,6 +17,23 @@ bool Covers(TileSlot slot, std::uint32_t row, std::uint32_t run) {
   return (SlotTile(slot)->words[row % kTileSide] & run) == run;
 }
 
+// The white pixels of a tile's row (ink as bits, column c at bit 31 - c) lying in a run of white
+// of more than kPinHolePixels within the tile.
+std::uint32_t InLongWhiteRuns(std::uint32_t ink) {
+  constexpr int kLong = int(kPinHolePixels) + 1;
+  static_assert(kLong == 9, "the runs are found by doubling to 8, then one more");
+  const std::uint32_t white = ~ink;
+  // Where kLong white pixels start (runs of 2, 4, 8, then 9), then every pixel of those kLong.
+  std::uint32_t starts = white & (white << 1);
+  starts &= starts << 2;
+  starts &= starts << 4;
+  starts &= white << 8;
+  std::uint32_t covered = starts | (starts >> 1);
+  covered |= covered >> 2;
+  covered |= covered >> 4;
+  return covered | (starts >> 8);
+}
+
 std::int64_t Key(int x, int y) { return (std::int64_t(y) << 32) + std::uint32_t(x); }
 
 // The white pixels of row y from column x on, `way` (-1 or 1) at a time, up to the first ink,
@@ -136,6 +153,9 @@ bool r2vInCoreHolesFilled(const TPicture* p, int x, int y, int depth, std::vecto
       // Column c of the tile at bit 31 - c.
       const std::uint32_t ink = SlotIsWhite(slot) ? 0 : __builtin_bswap32(SlotTile(slot)->words[row % kTileSide]);
       std::uint32_t white = ~ink & (~std::uint32_t(0) >> from) & (~std::uint32_t(0) << (kTileSide - 1 - to));
+      // White of the square in a run of the tile's row longer than a pin-hole holds is paper (a
+      // stroke's side, mostly): told from the word, with no white followed.
+      if (white != 0 && (white & InLongWhiteRuns(ink)) != 0) return false;
       while (white != 0) {
         const auto column = std::uint32_t(__builtin_clz(white));
         if (!r2vInPinHole(p, int(t * kTileSide + column), int(row), hole)) return false;

@@ -409,15 +409,12 @@ bool DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* s
   return any;
 }
 
-// Takes the bodies of the short strokes `dropped` (as they were before their kinds in
-// `primitives` went to 0) out of `drawn`, which held those of all the primitives before, given `lasting` (the
-// bodies and solids of all but the short strokes): in a box about each dropped stroke, reaching
-// as far as its body, `drawn` is given back what `lasting` holds and the short strokes left that
-// reach into a box are drawn again. Short strokes are lines, arcs and circles, which draw no
-// solids.
-void TakeOutBodies(const std::vector<R2vPrimitive>& primitives, const std::vector<R2vPrimitive>& dropped,
-                   const Bodies& lasting, Bodies& drawn,
-                   const DrawingMeasures& measures, const TPicture* scanned) {
+}  // namespace
+
+void r2vTakeOutShortStrokeBodies(TPicture* bodies, TPicture* solids, const TPicture* others,
+                                 const std::vector<R2vPrimitive>& primitives,
+                                 const std::vector<R2vPrimitive>& dropped, const TPicture* scanned) {
+  const DrawingMeasures measures = DrawingMeasuresOf(scanned);
   struct Area {
     std::int64_t left, top, right, bottom;
   };
@@ -433,9 +430,8 @@ void TakeOutBodies(const std::vector<R2vPrimitive>& primitives, const std::vecto
   std::vector<Area> areas;
   for (const R2vPrimitive& p : dropped) {
     const Area a = areaOf(p);
-    for (std::int64_t y = a.top; y <= a.bottom; ++y) Drawn(PutClippedSpan(drawn.bodies.get(), y, a.left, a.right, 0) != 0);
-    CopyBox(lasting.bodies.get(), a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1, drawn.bodies.get(), a.left,
-            a.top);
+    for (std::int64_t y = a.top; y <= a.bottom; ++y) Drawn(PutClippedSpan(bodies, y, a.left, a.right, 0) != 0);
+    CopyBox(others, a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1, bodies, a.left, a.top);
     areas.push_back(a);
   }
   for (const R2vPrimitive& p : primitives) {
@@ -444,11 +440,9 @@ void TakeOutBodies(const std::vector<R2vPrimitive>& primitives, const std::vecto
     if (std::any_of(areas.begin(), areas.end(), [&](const Area& a) {
           return b.left <= a.right && a.left <= b.right && b.top <= a.bottom && a.top <= b.bottom;
         }))
-      Drawn(DrawEntityBody(drawn.bodies.get(), drawn.solids.get(), p.kind, p.data) != 0);
+      Drawn(DrawEntityBody(bodies, solids, p.kind, p.data) != 0);
   }
 }
-
-}  // namespace
 
 void r2vDropStrokesOfShapesLeftWhole(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
   if (scanned == nullptr || scanned->columns == 0 || scanned->rows == 0) return;
@@ -462,7 +456,8 @@ void r2vDropStrokesOfShapesLeftWhole(std::vector<R2vPrimitive>& primitives, TPic
   Bodies drawn = CopyOf(lasting);
   DrawBodies(primitives, drawn, shortStroke);
   const std::vector<R2vPrimitive> dropped = DropStrokesOfLetters(primitives, scanned, drawn);
-  if (!dropped.empty()) TakeOutBodies(primitives, dropped, lasting, drawn, measures, scanned);
+  if (!dropped.empty())
+    r2vTakeOutShortStrokeBodies(drawn.bodies.get(), drawn.solids.get(), lasting.bodies.get(), primitives, dropped, scanned);
   lasting = {};
   // A letter whose strokes went with a large shape they helped draw may be left whole in turn.
   if (DropStrokesOfLargeShapes(primitives, scanned, std::move(drawn))) {

@@ -257,7 +257,8 @@ std::vector<Region> RegionsOfLargeCores(const std::vector<R2vPrimitive>& primiti
       beyond += !r2vInkAtPixel(bodies, std::uint32_t(px), std::uint32_t(py));
       for (int ny = py - 1; ny <= py + 1; ++ny) {
         for (int nx = px - 1; nx <= px + 1; ++nx) {
-          if (inCore(nx, ny)) stack.emplace_back(nx, ny);
+          if (met.Meet(nx, ny) && r2vBesideCoreInCore(scanned, nx, ny, px, py, measures.filledDepth, hole))
+            stack.emplace_back(nx, ny);
         }
       }
     }

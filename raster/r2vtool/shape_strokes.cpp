@@ -419,9 +419,12 @@ void r2vTakeOutShortStrokeBodies(TPicture* bodies, TPicture* solids, const TPict
   struct Area {
     std::int64_t left, top, right, bottom;
   };
-  // A body reaches half its pen and a pixel and a quarter from the centre-line.
+  // A body reaches half its pen and a pixel and a quarter from the centre-line; a stroke with no
+  // extent of its own (no short stroke) is mended over the whole page.
   const auto areaOf = [&](const R2vPrimitive& p) {
     const Box b = BoxOf(p);
+    if (!(b.right >= b.left && b.bottom >= b.top))
+      return Area{0, 0, std::int64_t(scanned->columns) - 1, std::int64_t(scanned->rows) - 1};
     const double reach = PenOf(p) + 2;
     return Area{std::max<std::int64_t>(0, std::int64_t(std::floor(b.left - reach))),
                 std::max<std::int64_t>(0, std::int64_t(std::floor(b.top - reach))),
@@ -457,8 +460,10 @@ void r2vDropStrokesOfShapesLeftWhole(std::vector<R2vPrimitive>& primitives, TPic
   Bodies drawn = CopyOf(lasting);
   DrawBodies(primitives, drawn, shortStroke);
   const std::vector<R2vPrimitive> dropped = DropStrokesOfLetters(primitives, scanned, drawn);
-  if (!dropped.empty())
-    r2vTakeOutShortStrokeBodies(drawn.bodies.get(), drawn.solids.get(), lasting.bodies.get(), primitives, dropped, scanned);
+  if (!dropped.empty()) {
+    r2vTakeOutShortStrokeBodies(drawn.bodies.get(), drawn.solids.get(), lasting.bodies.get(), primitives, dropped,
+                                scanned);
+  }
   lasting = {};
   // A letter whose strokes went with a large shape they helped draw may be left whole in turn.
   if (DropStrokesOfLargeShapes(primitives, scanned, std::move(drawn))) {

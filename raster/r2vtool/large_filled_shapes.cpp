@@ -17,6 +17,23 @@ bool Covers(TileSlot slot, std::uint32_t row, std::uint32_t run) {
   return (SlotTile(slot)->words[row % kTileSide] & run) == run;
 }
 
+// The white pixels of a tile's row (ink as bits, column c at bit 31 - c) lying in a run of white
+// of more than kPinHolePixels within the tile.
+std::uint32_t InLongWhiteRuns(std::uint32_t ink) {
+  constexpr int kLong = int(kPinHolePixels) + 1;
+  static_assert(kLong == 9, "the runs are found by doubling to 8, then one more");
+  const std::uint32_t white = ~ink;
+  // Where kLong white pixels start (runs of 2, 4, 8, then 9), then every pixel of those kLong.
+  std::uint32_t starts = white & (white << 1);
+  starts &= starts << 2;
+  starts &= starts << 4;
+  starts &= white << 8;
+  std::uint32_t covered = starts | (starts >> 1);
+  covered |= covered >> 2;
+  covered |= covered >> 4;
+  return covered | (starts >> 8);
+}
+
 std::int64_t Key(int x, int y) { return (std::int64_t(y) << 32) + std::uint32_t(x); }
 
 // The white pixels of row y from column x on, `way` (-1 or 1) at a time, up to the first ink,
@@ -62,6 +79,58 @@ bool WhiteRunBeyondPinHole(const TPicture* p, int x, int y) {
     }
   }
   return false;
+}
+
+// Whether columns left to right of the row are ink or lie in pin-holes, the row read a tile word
+// at a time and only its white pixels looked at further.
+bool RowInkOrPinHoles(const TPicture* p, std::uint32_t row, std::uint32_t left, std::uint32_t right,
+                      std::vector<std::pair<int, int>>& hole) {
+  const std::uint32_t first = left / kTileSide, last = right / kTileSide;
+  const TileSlot* slots = p->rowDirectory[row / kTileSide];
+  for (std::uint32_t t = first; t <= last; ++t) {
+    const TileSlot slot = slots[t];
+    if (SlotIsBlack(slot)) continue;
+    const std::uint32_t from = t == first ? left % kTileSide : 0;
+    const std::uint32_t to = t == last ? right % kTileSide : kTileSide - 1;
+    // Column c of the tile at bit 31 - c.
+    const std::uint32_t ink = SlotIsWhite(slot) ? 0 : __builtin_bswap32(SlotTile(slot)->words[row % kTileSide]);
+    std::uint32_t white = ~ink & (~std::uint32_t(0) >> from) & (~std::uint32_t(0) << (kTileSide - 1 - to));
+    // White in a run of the tile's row longer than a pin-hole holds is paper (a stroke's side,
+    // mostly): told from the word, with no white followed.
+    if (white != 0 && (white & InLongWhiteRuns(ink)) != 0) return false;
+    while (white != 0) {
+      const auto column = std::uint32_t(__builtin_clz(white));
+      if (!r2vInPinHole(p, int(t * kTileSide + column), int(row), hole)) return false;
+      white &= ~(std::uint32_t(1) << (kTileSide - 1 - column));
+    }
+  }
+  return true;
+}
+
+// Whether rows top to bottom of the column are ink or lie in pin-holes, the column's pixels read
+// from each tile's words once its slot is known.
+bool ColumnInkOrPinHoles(const TPicture* p, std::uint32_t column, std::uint32_t top, std::uint32_t bottom,
+                         std::vector<std::pair<int, int>>& hole) {
+  const std::uint32_t bit = RunMask(column % kTileSide, 1);
+  for (std::uint32_t row = top; row <= bottom;) {
+    const TileSlot slot = p->rowDirectory[row / kTileSide][column / kTileSide];
+    const std::uint32_t end = std::min(bottom, row | (kTileSide - 1));
+    if (SlotIsBlack(slot)) {
+      row = end + 1;
+      continue;
+    }
+    for (; row <= end; ++row) {
+      if (SlotIsWhite(slot) || (SlotTile(slot)->words[row % kTileSide] & bit) == 0) {
+        if (!RowInkOrPinHoles(p, row, column, column, hole)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Whether the square of `reach` each way about (x, y) lies inside the picture.
+bool SquareInside(const TPicture* p, int x, int y, int reach) {
+  return x >= reach && y >= reach && std::uint32_t(x + reach) < p->columns && std::uint32_t(y + reach) < p->rows;
 }
 
 }  // namespace
@@ -120,30 +189,25 @@ bool r2vInPinHole(const TPicture* p, int x, int y, std::vector<std::pair<int, in
 
 bool r2vInCoreHolesFilled(const TPicture* p, int x, int y, int depth, std::vector<std::pair<int, int>>& hole) {
   const int reach = depth - 1;
-  if (x < reach || y < reach || std::uint32_t(x + reach) >= p->columns || std::uint32_t(y + reach) >= p->rows)
-    return false;
-  // Each row of the square is read a tile word at a time, and only its white pixels are looked at
-  // further: most squares asked about lie on a stroke, with paper in their first row.
+  if (!SquareInside(p, x, y, reach)) return false;
+  // Most squares asked about lie on a stroke, with paper in their first row.
   const auto left = std::uint32_t(x - reach), right = std::uint32_t(x + reach);
-  const std::uint32_t first = left / kTileSide, last = right / kTileSide;
   for (auto row = std::uint32_t(y - reach); row <= std::uint32_t(y + reach); ++row) {
-    const TileSlot* slots = p->rowDirectory[row / kTileSide];
-    for (std::uint32_t t = first; t <= last; ++t) {
-      const TileSlot slot = slots[t];
-      if (SlotIsBlack(slot)) continue;
-      const std::uint32_t from = t == first ? left % kTileSide : 0;
-      const std::uint32_t to = t == last ? right % kTileSide : kTileSide - 1;
-      // Column c of the tile at bit 31 - c.
-      const std::uint32_t ink = SlotIsWhite(slot) ? 0 : __builtin_bswap32(SlotTile(slot)->words[row % kTileSide]);
-      std::uint32_t white = ~ink & (~std::uint32_t(0) >> from) & (~std::uint32_t(0) << (kTileSide - 1 - to));
-      while (white != 0) {
-        const auto column = std::uint32_t(__builtin_clz(white));
-        if (!r2vInPinHole(p, int(t * kTileSide + column), int(row), hole)) return false;
-        white &= ~(std::uint32_t(1) << (kTileSide - 1 - column));
-      }
-    }
+    if (!RowInkOrPinHoles(p, row, left, right, hole)) return false;
   }
   return true;
+}
+
+bool r2vBesideCoreInCore(const TPicture* p, int x, int y, int fromX, int fromY, int depth,
+                         std::vector<std::pair<int, int>>& hole) {
+  const int reach = depth - 1;
+  if (!SquareInside(p, x, y, reach)) return false;
+  // The square of (fromX, fromY) holds the rest of this one, ink or pin-holes all.
+  if (y != fromY && !RowInkOrPinHoles(p, std::uint32_t(y + (y - fromY) * reach), std::uint32_t(x - reach),
+                                      std::uint32_t(x + reach), hole))
+    return false;
+  return x == fromX || ColumnInkOrPinHoles(p, std::uint32_t(x + (x - fromX) * reach), std::uint32_t(y - reach),
+                                            std::uint32_t(y + reach), hole);
 }
 
 bool r2vHoldsLargeFilledShape(const TPicture* picture, const std::vector<R2vPoint>& pixels,

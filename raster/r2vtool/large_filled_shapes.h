@@ -55,6 +55,11 @@ bool r2vInPinHole(const TPicture* picture, int x, int y, std::vector<std::pair<i
 // pin-holes. `hole` is working room.
 bool r2vInCoreHolesFilled(const TPicture* picture, int x, int y, int depth, std::vector<std::pair<int, int>>& hole);
 
+// The same for (x, y), one step (8-wise) from (fromX, fromY), which lies so deep: only the row and
+// the column of its square beyond the other's are read, as a walk over a core asks.
+bool r2vBesideCoreInCore(const TPicture* picture, int x, int y, int fromX, int fromY, int depth,
+                         std::vector<std::pair<int, int>>& hole);
+
 // Whether the pixel (x, y) lies in a filled shape as erasing sees it: within filledDepth - 1 of
 // a pixel of a filled core (chessboard distance), in the square of ink about that pixel.
 bool r2vInFilledShape(const TPicture* picture, int x, int y);

@@ -64,6 +64,7 @@ std::int64_t SmallInkPieces::RunStart(std::int64_t x, std::int64_t y) const {
 bool SmallInkPieces::Follow(std::int64_t x, std::int64_t y) {
   if (!Ink(x, y) || Known(x, y)) return false;
   piece_.clear();
+  runs_.clear();
   seeds_.assign(1, {x, y});
   left_ = right_ = x, top_ = bottom_ = y;
   bool small = true;
@@ -73,18 +74,33 @@ bool SmallInkPieces::Follow(std::int64_t x, std::int64_t y) {
     // A seed's run may have been taken from another seed of it.
     if (!Known(seed.first, seed.second)) small = TakeRun(seed.first, seed.second);
   }
-  if (small) return true;
-  for (const auto& [px, py] : piece_) MarksAt(px, py).large[std::uint64_t(py) % kTileSide] |= Bit(px);
+  if (small) {
+    // The runs row by row, left to right (runs of a row never touch), give the pixels in order.
+    std::sort(runs_.begin(), runs_.end(),
+              [](const Run& a, const Run& b) { return a.y != b.y ? a.y < b.y : a.first < b.first; });
+    for (const Run& run : runs_) {
+      for (std::int64_t px = run.first; px <= run.last; ++px) piece_.emplace_back(px, run.y);
+    }
+    return true;
+  }
+  for (const Run& run : runs_) MarkRun(&Marks::large, run);
   return false;
+}
+
+void SmallInkPieces::MarkRun(Rows Marks::*rows, const Run& run) {
+  for (std::uint64_t t = std::uint64_t(run.first) / kTileSide; t <= std::uint64_t(run.last) / kTileSide; ++t) {
+    const auto base = std::int64_t(t * kTileSide);
+    const std::uint32_t columns = Columns(std::uint32_t(std::max(run.first, base) - base),
+                                          std::uint32_t(std::min<std::int64_t>(run.last, base + kTileSide - 1) - base));
+    (MarksAt(base, run.y).*rows)[std::uint64_t(run.y) % kTileSide] |= columns;
+  }
 }
 
 bool SmallInkPieces::TakeRun(std::int64_t x, std::int64_t y) {
   // Runs are taken whole, so none of this one is known yet.
   const std::int64_t first = RunStart(x, y), last = RunEnd(x, y);
-  for (std::int64_t px = first; px <= last; ++px) {
-    MarksAt(px, y).known[std::uint64_t(y) % kTileSide] |= Bit(px);
-    piece_.emplace_back(px, y);
-  }
+  runs_.push_back({y, first, last});
+  MarkRun(&Marks::known, runs_.back());
   left_ = std::min(left_, first), right_ = std::max(right_, last);
   top_ = std::min(top_, y), bottom_ = std::max(bottom_, y);
   if (right_ - left_ > measures_.largestShape || bottom_ - top_ > measures_.largestShape) return false;
@@ -118,7 +134,7 @@ bool SmallInkPieces::TakeRun(std::int64_t x, std::int64_t y) {
 }
 
 void SmallInkPieces::ChoosePiece() {
-  for (const auto& [px, py] : piece_) MarksAt(px, py).chosen[std::uint64_t(py) % kTileSide] |= Bit(px);
+  for (const Run& run : runs_) MarkRun(&Marks::chosen, run);
 }
 
 bool SmallInkPieces::Chosen(std::int64_t x, std::int64_t y) const {

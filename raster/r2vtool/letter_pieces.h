@@ -19,9 +19,9 @@ class SmallInkPieces {
   explicit SmallInkPieces(const TPicture* scanned);
 
   // Follows the piece of ink under (x, y) when no piece holding it was followed before: true when
-  // it is small, its pixels then in Piece() and its box from (Left(), Top()) to (Right(),
-  // Bottom()). False where (x, y) is white or outside the picture, its piece was followed already,
-  // or it spans more than largestShape either way. Each piece is followed a row's run of ink at a
+  // it is small, its pixels then in Piece() (row by row, left to right) and its box from (Left(),
+  // Top()) to (Right(), Bottom()). False where (x, y) is white or outside the picture, its piece
+  // was followed already, or it spans more than largestShape either way. Each piece is followed a row's run of ink at a
   // time, and a large one only until it is known to be large (ink followed into a large piece
   // before makes it large at once).
   bool Follow(std::int64_t x, std::int64_t y);
@@ -73,11 +73,19 @@ class SmallInkPieces {
   // Takes the run of ink of row y about column x into the piece; false when the piece is then
   // known to be large.
   bool TakeRun(std::int64_t x, std::int64_t y);
+  // A run of ink of a row, columns first to last.
+  struct Run {
+    std::int64_t y, first, last;
+  };
+  using Rows = std::uint32_t[kTileSide];
+  // Sets the run's bits in the marks `rows` of each tile it crosses, a word a tile.
+  void MarkRun(Rows Marks::*rows, const Run& run);
 
   const TPicture* scanned_;
   DrawingMeasures measures_;
   std::size_t tilesAcross_;
   std::vector<std::unique_ptr<Marks>> marks_;  // by tile, row by row
-  std::vector<Pixel> piece_, seeds_;           // the piece being followed, kept between pieces
+  std::vector<Run> runs_;                      // the piece being followed, run by run as taken
+  std::vector<Pixel> piece_, seeds_;           // kept between pieces
   std::int64_t left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
 };

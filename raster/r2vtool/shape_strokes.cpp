@@ -70,8 +70,9 @@ class LettersLeftWhole {
   bool At(std::int64_t x, std::int64_t y) const { return pieces_.Chosen(x, y); }
 
  private:
-  // Whether erasing leaves a filled shape of the piece whole where the bodies reach into it, in
-  // a picture of columns x rows whose corner is (left, top) of the page.
+  // Whether erasing leaves a filled shape of the piece (its pixels row by row) whole where the
+  // bodies reach into it, in a picture of columns x rows whose corner is (left, top) of the page
+  // (a pixel of white about the piece).
   bool LeftWhole(const std::vector<Pixel>& piece, std::int64_t left, std::int64_t top,
                  std::int64_t columns, std::int64_t rows) {
     // Erasing can leave a shape whole only where the bodies take part of the piece: a piece they
@@ -85,13 +86,9 @@ class LettersLeftWhole {
       return false;
     auto made = [&] { return Made<Plain>(AllocTPicture(std::uint32_t(rows), std::uint32_t(columns))); };
     const Plain ink = made(), bodies = made(), solids = made(), footprint = made();
-    std::vector<Pixel>& rowWise = rowWise_;
-    rowWise.assign(piece.begin(), piece.end());
-    std::sort(rowWise.begin(), rowWise.end(),
-              [](const Pixel& a, const Pixel& b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
-    CopyRuns(rowWise, nullptr, {ink.get()}, left, top);
-    CopyRuns(rowWise, bodies_, {bodies.get(), footprint.get()}, left, top);
-    CopyRuns(rowWise, solids_, {solids.get()}, left, top);
+    CopyRuns(piece, nullptr, {ink.get()}, left, top);
+    CopyRuns(piece, bodies_, {bodies.get(), footprint.get()}, left, top);
+    CopyRuns(piece, solids_, {solids.get()}, left, top);
     Drawn(TakeOrLeaveFilledShapesWhole(ink.get(), footprint.get(), solids.get(), bodies.get(), measures_) != 0);
     // The bodies stand in for what the entities' erasing takes: the step decides each shape by
     // the bodies and solids alone; where it takes the bodies back, it leaves the shape whole.
@@ -99,8 +96,8 @@ class LettersLeftWhole {
     // the shape lest the rest cut it), no entity would stand for that ink: the letter is written
     // whole or not at all, so it stays as pixels.
     return std::any_of(piece.begin(), piece.end(), [&](const Pixel& q) {
-      const double x = double(q.first - left), y = double(q.second - top);
-      return r2vInkAt(bodies.get(), x, y) != r2vInkAt(footprint.get(), x, y);
+      const auto x = std::uint32_t(q.first - left), y = std::uint32_t(q.second - top);
+      return r2vInkAtPixel(bodies.get(), x, y) != r2vInkAtPixel(footprint.get(), x, y);
     });
   }
 
@@ -108,7 +105,6 @@ class LettersLeftWhole {
   const TPicture* bodies_;
   const TPicture* solids_;
   DrawingMeasures measures_;
-  std::vector<Pixel> rowWise_;  // a piece's pixels row by row, kept between pieces
 };
 
 // Whether the stroke stands for part of a shape left whole: more than half of its samples whose
@@ -153,11 +149,12 @@ void DrawBodies(const std::vector<R2vPrimitive>& primitives, Bodies& drawn, Chos
 bool ShortStroke(const R2vPrimitive& p, const DrawingMeasures& m) { return PenOf(p) > 0 && Short(p, m); }
 
 // Drops the short strokes that stand for part of a letter left whole, deciding by `drawn` (the
-// bodies and solids of `primitives` as they are); whether it dropped any.
-bool DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scanned, const Bodies& drawn) {
+// bodies and solids of `primitives` as they are); those it dropped, as they were.
+std::vector<R2vPrimitive> DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scanned,
+                                               const Bodies& drawn) {
   const Registered& bodies = drawn.bodies;
   const Registered& solids = drawn.solids;
-  bool dropped = false;
+  std::vector<R2vPrimitive> dropped;
   std::vector<std::size_t> shortStrokes;
   const DrawingMeasures measures = DrawingMeasuresOf(scanned);
   for (std::size_t i = 0; i < primitives.size(); ++i) {
@@ -185,8 +182,8 @@ bool DropStrokesOfLetters(std::vector<R2vPrimitive>& primitives, TPicture* scann
     const auto first = under.begin() + std::ptrdiff_t(from[k]), end = under.begin() + std::ptrdiff_t(from[k + 1]);
     const auto ofLetter = std::count_if(first, end, [&](const Pixel& q) { return letters.At(q.first, q.second); });
     if (2 * ofLetter <= end - first) continue;
+    dropped.push_back(primitives[shortStrokes[k]]);
     primitives[shortStrokes[k]].kind = 0;
-    dropped = true;
   }
   return dropped;
 }
@@ -260,7 +257,8 @@ std::vector<Region> RegionsOfLargeCores(const std::vector<R2vPrimitive>& primiti
       beyond += !r2vInkAtPixel(bodies, std::uint32_t(px), std::uint32_t(py));
       for (int ny = py - 1; ny <= py + 1; ++ny) {
         for (int nx = px - 1; nx <= px + 1; ++nx) {
-          if (inCore(nx, ny)) stack.emplace_back(nx, ny);
+          if (met.Meet(nx, ny) && r2vBesideCoreInCore(scanned, nx, ny, px, py, measures.filledDepth, hole))
+            stack.emplace_back(nx, ny);
         }
       }
     }
@@ -298,20 +296,26 @@ std::vector<Region> RegionsOfLargeCores(const std::vector<R2vPrimitive>& primiti
   return regions;
 }
 
-// The box of `from` with its corner at (left, top), copied into `to` (the box's size) run by run,
-// each row's runs read a tile word at a time.
-void CopyBox(const TPicture* from, TPicture* to, std::int64_t left, std::int64_t top) {
-  if (to->columns == 0) return;
+// The box of `from` columns x rows from its corner (left, top) (inside `from`), drawn into `to`
+// with its corner at (toLeft, toTop) run by run, each row's runs read a tile word at a time.
+void CopyBox(const TPicture* from, std::int64_t left, std::int64_t top, std::int64_t columns, std::int64_t rows,
+             TPicture* to, std::int64_t toLeft, std::int64_t toTop) {
+  if (columns <= 0) return;
   // Room for every run of a row and the end pair.
-  std::vector<std::int32_t> runs(std::size_t(to->columns) + 4);
+  std::vector<std::int32_t> runs(std::size_t(columns) + 4);
   // The rows are only read.
   TPicture* source = const_cast<TPicture*>(from);
-  const auto first = std::uint32_t(left), last = std::uint32_t(left + std::int64_t(to->columns) - 1);
-  for (std::int64_t y = 0; y < std::int64_t(to->rows); ++y) {
+  const auto first = std::uint32_t(left), last = std::uint32_t(left + columns - 1);
+  for (std::int64_t y = 0; y < rows; ++y) {
     GetSlineTPicture(source, std::uint32_t(top + y), runs.data(), first, last, nullptr);
     for (std::size_t k = 0; runs[k] != kSlineEnd; k += 2)
-      Drawn(PutClippedSpan(to, y, runs[k] - left, runs[k + 1] - 1 - left, 1) != 0);
+      Drawn(PutClippedSpan(to, toTop + y, runs[k] - left + toLeft, runs[k + 1] - 1 - left + toLeft, 1) != 0);
   }
+}
+
+// The box of `from` with its corner at (left, top), copied into `to` (the box's size).
+void CopyBox(const TPicture* from, TPicture* to, std::int64_t left, std::int64_t top) {
+  CopyBox(from, left, top, std::int64_t(to->columns), std::int64_t(to->rows), to, 0, 0);
 }
 
 // Whether two pictures hold the same pixels, compared a row's runs at a time.
@@ -408,20 +412,57 @@ bool DropStrokesOfLargeShapes(std::vector<R2vPrimitive>& primitives, TPicture* s
 
 }  // namespace
 
+void r2vTakeOutShortStrokeBodies(TPicture* bodies, TPicture* solids, const TPicture* others,
+                                 const std::vector<R2vPrimitive>& primitives,
+                                 const std::vector<R2vPrimitive>& dropped, const TPicture* scanned) {
+  const DrawingMeasures measures = DrawingMeasuresOf(scanned);
+  struct Area {
+    std::int64_t left, top, right, bottom;
+  };
+  // A body reaches half its pen and a pixel and a quarter from the centre-line; a stroke with no
+  // extent of its own (no short stroke) is mended over the whole page.
+  const auto areaOf = [&](const R2vPrimitive& p) {
+    const Box b = BoxOf(p);
+    if (!(b.right >= b.left && b.bottom >= b.top))
+      return Area{0, 0, std::int64_t(scanned->columns) - 1, std::int64_t(scanned->rows) - 1};
+    const double reach = PenOf(p) + 2;
+    return Area{std::max<std::int64_t>(0, std::int64_t(std::floor(b.left - reach))),
+                std::max<std::int64_t>(0, std::int64_t(std::floor(b.top - reach))),
+                std::min<std::int64_t>(scanned->columns - 1, std::int64_t(std::ceil(b.right + reach))),
+                std::min<std::int64_t>(scanned->rows - 1, std::int64_t(std::ceil(b.bottom + reach)))};
+  };
+  std::vector<Area> areas;
+  for (const R2vPrimitive& p : dropped) {
+    const Area a = areaOf(p);
+    for (std::int64_t y = a.top; y <= a.bottom; ++y) Drawn(PutClippedSpan(bodies, y, a.left, a.right, 0) != 0);
+    CopyBox(others, a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1, bodies, a.left, a.top);
+    areas.push_back(a);
+  }
+  for (const R2vPrimitive& p : primitives) {
+    if (p.kind == 0 || !ShortStroke(p, measures)) continue;
+    const Area b = areaOf(p);
+    if (std::any_of(areas.begin(), areas.end(), [&](const Area& a) {
+          return b.left <= a.right && a.left <= b.right && b.top <= a.bottom && a.top <= b.bottom;
+        }))
+      Drawn(DrawEntityBody(bodies, solids, p.kind, p.data) != 0);
+  }
+}
+
 void r2vDropStrokesOfShapesLeftWhole(std::vector<R2vPrimitive>& primitives, TPicture* scanned) {
   if (scanned == nullptr || scanned->columns == 0 || scanned->rows == 0) return;
   // Drawing every entity's body is the costly part of both steps, and the letters' step drops
   // only short strokes: the others' bodies (the long lines, most of the drawing) are drawn once
-  // for both, the short strokes' again only where a stroke went.
+  // for both, the short strokes' again only about a stroke that went.
   const DrawingMeasures measures = DrawingMeasuresOf(scanned);
   const auto shortStroke = [&](const R2vPrimitive& p) { return ShortStroke(p, measures); };
   Bodies lasting = BlankBodies(scanned);
   DrawBodies(primitives, lasting, [&](const R2vPrimitive& p) { return !shortStroke(p); });
   Bodies drawn = CopyOf(lasting);
   DrawBodies(primitives, drawn, shortStroke);
-  if (DropStrokesOfLetters(primitives, scanned, drawn)) {
-    drawn = std::move(lasting);
-    DrawBodies(primitives, drawn, shortStroke);
+  const std::vector<R2vPrimitive> dropped = DropStrokesOfLetters(primitives, scanned, drawn);
+  if (!dropped.empty()) {
+    r2vTakeOutShortStrokeBodies(drawn.bodies.get(), drawn.solids.get(), lasting.bodies.get(), primitives, dropped,
+                                scanned);
   }
   lasting = {};
   // A letter whose strokes went with a large shape they helped draw may be left whole in turn.

@@ -25,3 +25,15 @@
 // letter or a large filled shape of `scanned` (the picture erasing will work on) left whole. `scanned` is only read; a
 // picture that cannot be made throws std::bad_alloc, which ends the run as a memory shortage.
 void r2vDropStrokesOfShapesLeftWhole(std::vector<R2vPrimitive>& primitives, TPicture* scanned);
+
+// Takes the bodies of the short strokes `dropped` (lines, arcs and circles within twice a
+// letter's size, as they were) out of `bodies`, which holds them and those of `primitives`, given
+// `others`: the bodies of all but the short strokes, pictures of `scanned`'s size. In a box about
+// each dropped stroke, as far as its body reaches, `bodies` is given back what `others` holds and
+// the short strokes of `primitives` reaching into a box are drawn again (`solids` as drawing
+// entities asks; short strokes draw none): `bodies` then holds what drawing `others` and the
+// short strokes of `primitives` afresh gives. A picture that cannot be drawn into throws
+// std::bad_alloc.
+void r2vTakeOutShortStrokeBodies(TPicture* bodies, TPicture* solids, const TPicture* others,
+                                 const std::vector<R2vPrimitive>& primitives,
+                                 const std::vector<R2vPrimitive>& dropped, const TPicture* scanned);

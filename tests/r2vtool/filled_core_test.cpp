@@ -1,7 +1,8 @@
 // The test of whether a pixel lies in a filled core (ink a filled core's depth or more from white
 // paper) reads a tile's words where the square about the pixel fits in one tile and row by row
 // where it straddles tiles (two of them, or more at a fine scan's depth): both must agree with the square read pixel by pixel, at tile borders, at the
-// picture's edges and over tiles held as wholly black.
+// picture's edges and over tiles held as wholly black. So must the step a walk over a core takes
+// from one core pixel to the next, reading only the square's new row and column.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,6 +127,42 @@ TEST(FilledCore, HolesFilledAgreesWithFollowingEveryWhitePixel) {
     // Pin-holes were met, and cores that only their filling makes.
     EXPECT_GT(holes, 0);
     EXPECT_GT(cores, 0);
+    FreeTPicture(sheet);
+  });
+}
+
+// A walk over a core asks of each step from a core pixel with only the row and the column of the
+// square beyond the last one read: it answers as the whole square read plainly does, for every
+// step out of every core pixel of random sheets of real pens at 150 to 600 dpi, clean and ragged,
+// at their edges too.
+TEST(FilledCore, StepFromACoreAgreesWithTheWholeSquare) {
+  std::vector<std::pair<int, int>> hole;
+  pen_strokes_sheet::ForEachSheet(7919, [&](std::mt19937& random, double dpi, bool ragged) {
+    TPicture* sheet = RandomSheet(random, dpi, 0.4, ragged);
+    ASSERT_NE(sheet, nullptr);
+    const int depth = DrawingMeasuresOf(sheet).filledDepth, columns = int(sheet->columns), rows = int(sheet->rows);
+    std::vector<char> core(std::size_t(columns * rows));
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < columns; ++x) core[std::size_t(y * columns + x)] = CoreHolesFilledByPixels(sheet, x, y, depth);
+    }
+    int inside = 0, beyond = 0;
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < columns; ++x) {
+        if (!core[std::size_t(y * columns + x)]) continue;
+        for (int ny = y - 1; ny <= y + 1; ++ny) {
+          for (int nx = x - 1; nx <= x + 1; ++nx) {
+            const bool expected =
+                nx >= 0 && ny >= 0 && nx < columns && ny < rows && core[std::size_t(ny * columns + nx)];
+            inside += expected, beyond += !expected;
+            ASSERT_EQ(r2vBesideCoreInCore(sheet, nx, ny, x, y, depth, hole), expected)
+                << "at " << nx << ", " << ny << " from " << x << ", " << y;
+          }
+        }
+      }
+    }
+    // Steps within cores and out of them were both taken.
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(beyond, 0);
     FreeTPicture(sheet);
   });
 }

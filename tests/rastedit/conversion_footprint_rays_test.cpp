@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -260,6 +261,73 @@ TEST_F(ConversionFootprintRaysTest, RaysAlongLevelAndUprightLinesMeetWhatWalking
   }
   EXPECT_EQ(failures, 0) << "of " << rays << " rays";
   EXPECT_GT(rays, 50000);
+}
+
+// Along a straight line at a slant every sample's rays, read from those walked once for the
+// first sample in the same cell of the rounding's steps, meet what LookBothSides meets walking
+// them point by point: diagonal lines, lines a hair off the diagonal, slopes of small whole
+// ratios (where samples fall on the steps themselves) and any other, on the page and past its
+// edges, ends on halves and on 1/1024 pixel, running either way, over clean and ragged strokes
+// in real pens at 150 to 600 dpi; and most samples lie clear of the steps, where their rays are
+// read rather than walked.
+TEST_F(ConversionFootprintRaysTest, RaysAlongLinesAtASlantMeetWhatWalkingEachMeets) {
+  std::mt19937 random(99);
+  std::uniform_real_distribution<double> unit(0, 1);
+  // Directions as (dx, dy): diagonals, a hair off them, 3:4 and 1:2, then any.
+  const double kDirections[][2] = {{1, 1}, {-1, 1}, {1, -1}, {1, 1.001}, {-1000, 999},
+                                   {3, 4},  {4, -3}, {1, 2},  {-2, 1}};
+  int rays = 0, failures = 0, placed = 0;
+  for (const double dpi : kResolutions) {
+    for (const double millimetres : kPensMillimetres) {
+      for (const bool ragged : {false, true}) {
+        const double pen = std::max(1.0, millimetres / kMillimetresPerInch * dpi);
+        const BitPicture sheet = RaggedSheet(pen, random, false, ragged);
+        TPicture* picture = MakePicture(sheet);
+        ASSERT_NE(picture, nullptr);
+        const double halfWidth = pen / 2, limit = halfWidth + kBandReach;
+        for (int line = 0; line < 18; ++line) {
+          const double grid = line % 3 == 0 ? 2 : line % 3 == 1 ? 1 : kExtended;
+          const auto onGrid = [grid](double v) { return std::round(v * grid) / grid; };
+          const double x0 = onGrid(-4 + unit(random) * (sheet.columns + 8));
+          const double y0 = onGrid(-4 + unit(random) * (sheet.rows + 8));
+          const std::size_t kind = std::size_t(line) % (std::size(kDirections) + 2);
+          const double angle = kind < std::size(kDirections)
+                                   ? std::atan2(kDirections[kind][1], kDirections[kind][0])
+                                   : unit(random) * 2 * std::numbers::pi;
+          const double reach = 40 + unit(random) * 120;
+          const double x1 = onGrid(x0 + reach * std::cos(angle));
+          const double y1 = onGrid(y0 + reach * std::sin(angle));
+          footprint_rays::InkWindow window;
+          const std::vector<Sample> samples = SamplesAlong(picture, x0, y0, x1, y1, limit, window);
+          const auto inWindow = [&window](PixelXY pixel) { return window.Black(pixel); };
+          footprint_rays::TranslatedRays translated(samples.front(), limit, 0.5);
+          Ray left, right, walkedLeft, walkedRight;
+          for (const Sample& s : samples) {
+            const footprint_rays::TranslatedRays::Place place = translated.PlaceOf(s);
+            placed += place.cell != footprint_rays::TranslatedRays::kNoCell;
+            for (const double whiteEnds : {halfWidth + kWhiteEndsPastPen, halfWidth, 1e9}) {
+              translated.Look(inWindow, s, place, whiteEnds, left, right);
+              footprint_rays::LookBothSides(inWindow, s, limit, 0.5, whiteEnds, walkedLeft,
+                                            walkedRight);
+              const std::vector<RayPixel> plainLeft(walkedLeft.begin(), walkedLeft.end());
+              const std::vector<RayPixel> plainRight(walkedRight.begin(), walkedRight.end());
+              const std::string differ =
+                  Differences(left, plainLeft) + Differences(right, plainRight);
+              rays += 2;
+              if (!differ.empty() && ++failures <= 5)
+                ADD_FAILURE() << dpi << " dpi, pen " << millimetres << " mm, sample (" << s.x
+                              << ", " << s.y << ") along " << angle << ": " << differ;
+            }
+          }
+        }
+        rastFreeImage(picture);
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0) << "of " << rays << " rays";
+  EXPECT_GT(rays, 50000);
+  const int samples = rays / 6;
+  EXPECT_GT(placed * 2, samples) << "of " << samples << " samples";
 }
 
 }  // namespace

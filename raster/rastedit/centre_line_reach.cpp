@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "raster/draw/span_writers.h"
+#include "raster/picture/mask_tables.h"
+#include "raster/picture/row_slots.h"
 
 namespace {
 
@@ -28,12 +30,36 @@ bool DiscHalf(double cy, double radius, double row, double& half) {
   return true;
 }
 
+// The whole pixel at or below `v`, and at or above it, for `v` within 64-bit integers.
+std::int64_t Floor(double v) {
+  const std::int64_t whole = std::int64_t(v);
+  return whole - std::int64_t(double(whole) > v);
+}
+std::int64_t Ceiling(double v) {
+  const std::int64_t whole = std::int64_t(v);
+  return whole + std::int64_t(double(whole) < v);
+}
+
 }  // namespace
 
 int PutRowBetween(TPicture* p, double row, double left, double right) {
-  if (left > right) return 1;
-  return PutClippedSpan(p, std::int64_t(row), std::int64_t(std::ceil(left)),
-                        std::int64_t(std::floor(right)), 1) != 0;
+  if (!(left <= right && row > -1 && row < double(p->rows))) return 1;
+  const std::int64_t y = std::int64_t(row);
+  // The span's pixels on the picture; the edges are clamped a pixel past it first, so that the
+  // whole pixels counted from them stay small.
+  const double columns = p->columns;
+  const std::int64_t first = std::max<std::int64_t>(Ceiling(std::clamp(left, -1.0, columns)), 0);
+  const std::int64_t last =
+      std::min(Floor(std::clamp(right, -1.0, columns)), std::int64_t(columns) - 1);
+  if (first > last) return 1;
+  // A body's row mostly lies within one tile: its word is set at once.
+  TileSlot* slots = RowSlots(p, std::uint32_t(y));
+  if (slots != nullptr && first / kTileSide == last / kTileSide)
+    return ChangeSlotWord(p, slots + first / kTileSide, std::uint32_t(y) % kTileSide,
+                          RunMask(std::uint32_t(first % kTileSide),
+                                  std::uint32_t(last - first + 1)),
+                          true);
+  return PutClippedSpan(p, y, first, last, 1) != 0;
 }
 
 void WidenByPolygon(const double* x, const double* y, int n, double row, double& left,

@@ -294,15 +294,21 @@ void LookBothSides(const Black& black, const Sample& s, double limit, double ste
 // pixel beyond `whiteEnds` pixels: a ray ended at a pixel met first beyond `whiteEnds` that is
 // white ran on no farther, and that pixel was met at its first distance only.
 template <typename Black>
-void WalkMoved(const Black& black, const Ray& shape, std::int64_t dx, std::int64_t dy,
-               double whiteEnds, Ray& met) {
+[[gnu::always_inline]] inline void WalkMoved(const Black& black, const Ray& shape,
+                                             std::int64_t dx, std::int64_t dy, double whiteEnds,
+                                             Ray& met) {
   RayPixel* next = met.Start(shape.size());
   for (const RayPixel& p : shape) {
     const PixelXY pixel{p.pixel.x + dx, p.pixel.y + dy};
     const bool ink = black(pixel);
-    const bool on = ink || !(p.first > whiteEnds);
-    *next++ = {p.first, on ? p.last : p.first, pixel, ink};
-    if (!on) break;
+    *next = p;
+    next->pixel = pixel;
+    next->black = ink;
+    ++next;
+    if (!ink && p.first > whiteEnds) {
+      next[-1].last = p.first;
+      break;
+    }
   }
   met.Finish(next);
 }
@@ -364,29 +370,26 @@ class TranslatedRays {
   // of `step`.
   TranslatedRays(const Sample& s, double limit, double step)
       : limit_(limit), step_(step) {
+    std::vector<double> columns, rows;
     for (double d = 0; d <= limit; d += step) {
       // LookBothSides's offsets: d uy across and d ux down, subtracted to the right across and
       // to the left down, added on the other sides.
       const double across = d * s.uy, down = d * s.ux;
-      for (const double fraction : {across - 0.5, -across - 0.5}) columnSteps_.push_back(Fraction(fraction));
-      for (const double fraction : {-down - 0.5, down - 0.5}) rowSteps_.push_back(Fraction(fraction));
+      for (const double fraction : {across - 0.5, -across - 0.5}) columns.push_back(Fraction(fraction));
+      for (const double fraction : {-down - 0.5, down - 0.5}) rows.push_back(Fraction(fraction));
     }
-    for (std::vector<double>* steps : {&columnSteps_, &rowSteps_}) {
-      std::sort(steps->begin(), steps->end());
-      steps->erase(std::unique(steps->begin(), steps->end()), steps->end());
-    }
-    const std::size_t cells = (columnSteps_.size() + 1) * (rowSteps_.size() + 1);
-    if (cells <= kMostCells) cells_.assign(cells, -1);
+    columnSteps_ = Steps(std::move(columns));
+    rowSteps_ = Steps(std::move(rows));
+    const std::size_t cells = std::size_t(columnSteps_.Cells() * rowSteps_.Cells());
+    if (limit >= 0 && cells <= kMostCells) cells_.assign(cells, -1);
   }
 
   Place PlaceOf(const Sample& s) const {
-    const double x = std::floor(s.x), y = std::floor(s.y);
-    const std::int64_t column = Between(columnSteps_, s.x - x);
-    const std::int64_t row = Between(rowSteps_, s.y - y);
-    const std::int64_t cell = cells_.empty() || column < 0 || row < 0
-                                  ? kNoCell
-                                  : column * std::int64_t(rowSteps_.size() + 1) + row;
-    return {cell, std::int64_t(x), std::int64_t(y)};
+    const std::int64_t x = Floor(s.x), y = Floor(s.y);
+    if (cells_.empty()) return {kNoCell, x, y};
+    const std::int64_t column = columnSteps_.Between(s.x - double(x));
+    const std::int64_t row = rowSteps_.Between(s.y - double(y));
+    return {column < 0 || row < 0 ? kNoCell : column * rowSteps_.Cells() + row, x, y};
   }
 
   // The sample's two rays (at `place`), as LookBothSides walks them over `black` with the look
@@ -419,24 +422,53 @@ class TranslatedRays {
   // The most cells kept: a pen far wider than any drawing's has its every sample walked.
   static constexpr std::size_t kMostCells = 1 << 16;
 
+  // The whole pixel at or below `v`, for positions within the footprint's reach.
+  static std::int64_t Floor(double v) {
+    const std::int64_t whole = std::int64_t(v);
+    return whole - std::int64_t(double(whole) > v);
+  }
   // The fraction of a pixel past the whole one below `v`, in [0, 1].
   static double Fraction(double v) { return v - std::floor(v); }
-  // How many of the sorted steps lie below the fraction, or -1 where it lies within kClear of
-  // one (the steps wrap round from 1 to 0).
-  static std::int64_t Between(const std::vector<double>& steps, double fraction) {
-    const auto above = std::lower_bound(steps.begin(), steps.end(), fraction);
-    const double below = above == steps.begin() ? steps.back() - 1 : above[-1];
-    const double next = above == steps.end() ? steps.front() + 1 : *above;
-    if (!(fraction - below > kClear && next - fraction > kClear)) return -1;
-    return above - steps.begin();
-  }
+
+  // The fractions of a pixel at which a coordinate's rounding steps, sorted, and for each of
+  // kParts equal parts of a pixel the first step at or past its start.
+  class Steps {
+   public:
+    Steps() = default;
+    explicit Steps(std::vector<double> at) : at_(std::move(at)) {
+      std::sort(at_.begin(), at_.end());
+      at_.erase(std::unique(at_.begin(), at_.end()), at_.end());
+      std::size_t step = 0;
+      for (std::size_t part = 0; part < kParts; ++part) {
+        while (step < at_.size() && at_[step] < double(part) / kParts) ++step;
+        firstInPart_[part] = std::uint32_t(step);
+      }
+    }
+    // The cells between the steps, the last running round to the first.
+    std::int64_t Cells() const { return std::int64_t(at_.size()) + 1; }
+    // How many steps lie below the fraction (in [0, 1)), or -1 where it lies within kClear of
+    // one (the steps wrap round from 1 to 0).
+    std::int64_t Between(double fraction) const {
+      std::size_t above = firstInPart_[std::min(kParts - 1, std::size_t(fraction * kParts))];
+      while (above < at_.size() && at_[above] < fraction) ++above;
+      const double below = above == 0 ? at_.back() - 1 : at_[above - 1];
+      const double next = above == at_.size() ? at_.front() + 1 : at_[above];
+      if (!(fraction - below > kClear && next - fraction > kClear)) return -1;
+      return std::int64_t(above);
+    }
+
+   private:
+    static constexpr std::size_t kParts = 64;
+    std::vector<double> at_;
+    std::array<std::uint32_t, kParts> firstInPart_{};
+  };
 
   struct Shape {
     std::int64_t x, y;  // the whole column and row of the sample it was walked for
     Ray left, right;
   };
   double limit_, step_;
-  std::vector<double> columnSteps_, rowSteps_;
+  Steps columnSteps_, rowSteps_;
   std::vector<std::int32_t> cells_;  // each cell's shape, or -1 before a sample in it is walked
   std::vector<Shape> shapes_;
 };

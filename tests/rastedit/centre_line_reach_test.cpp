@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "raster/draw/span_writers.h"
 #include "raster/picture/row_access.h"
 #include "raster/picture/tpicture.h"
 #include "raster/rastedit/centre_line_reach.h"
@@ -99,6 +100,40 @@ TEST(CentreLineReachTest, SegmentDrawnWholeMatchesRowByRow) {
       FreeTPicture(whole);
       FreeTPicture(rows);
     }
+  }
+}
+
+// A row's span set a tile word at a time where it lies within one tile gives the pixels the
+// plain span writer gives from the span's edges rounded inwards: spans of a body's row (up to a
+// heavy pen across) and long ones over many tiles, edges on whole pixels, on halves and
+// anywhere, past either side of the sheet or wholly off it, reversed, and rows just off it, on
+// sheets of each resolution (no width a whole number of tiles) over strokes already drawn.
+TEST(CentreLineReachTest, RowSpansSetByWordMatchThePlainSpanWriter) {
+  for (const int dpi : kResolutions) {
+    std::mt19937 random(unsigned(dpi) * 31u);
+    const auto side = std::uint32_t(kSheetInches * dpi);
+    TPicture* byWord = AllocTPicture(side, side);
+    TPicture* plain = AllocTPicture(side, side);
+    ASSERT_NE(byWord, nullptr);
+    ASSERT_NE(plain, nullptr);
+    std::uniform_real_distribution<double> across(-0.1 * side, 1.1 * side), unit(0, 1);
+    for (int i = 0; i < 4000; ++i) {
+      const double row = std::floor(-2 + unit(random) * (side + 4));
+      double left = across(random);
+      const double width = i % 4 == 0 ? unit(random) * side : unit(random) * kHeaviestPen * dpi;
+      double right = left + (i % 7 == 0 ? -width : width);
+      if (i % 3 == 0) left = std::round(left * 2) / 2, right = std::round(right * 2) / 2;
+      ASSERT_EQ(PutRowBetween(byWord, row, left, right), 1);
+      if (left <= right) {
+        ASSERT_EQ(PutClippedSpan(plain, std::int64_t(row), std::int64_t(std::ceil(left)),
+                                 std::int64_t(std::floor(right)), 1),
+                  1);
+      }
+    }
+    EXPECT_EQ(Runs(byWord), Runs(plain)) << dpi << " dpi";
+    EXPECT_GT(Runs(plain).size(), 4u * side) << dpi << " dpi";
+    FreeTPicture(byWord);
+    FreeTPicture(plain);
   }
 }
 

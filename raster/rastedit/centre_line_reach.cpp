@@ -167,10 +167,11 @@ int PutSegmentReach(TPicture* picture, double x0, double y0, double x1, double y
 namespace {
 
 // The row's pixels within `reach` of the circle (cx, cy, r) and between columns `left` and
-// `right` whose centres pass `keep`, run by run.
-template <typename Keep>
+// `right`, of each span of them those `kept(from, to, put)` puts (put(first, last) for each run
+// of the columns from .. to that it keeps).
+template <typename Kept>
 bool RingRow(TPicture* p, double cx, double cy, double r, double reach, double row, double left,
-             double right, Keep keep) {
+             double right, Kept kept) {
   double outer = 0, inner = 0;
   if (!DiscHalf(cy, r + reach, row, outer)) return true;
   const bool hollow = r - reach > 0 && DiscHalf(cy, r - reach, row, inner);
@@ -178,20 +179,31 @@ bool RingRow(TPicture* p, double cx, double cy, double r, double reach, double r
   // others within the outer one lie within it.
   const double spans[2][2] = {{cx - outer, hollow ? cx - inner : cx + outer},
                               {hollow ? cx + inner : kEmpty, cx + outer}};
+  bool done = true;
+  const auto put = [&](double first, double last) {
+    done = done && PutRowBetween(p, row, first, last);
+  };
   for (const auto& span : spans) {
     const double from = std::max({0.0, std::ceil(span[0]), std::ceil(left)});
     const double to = std::min({double(p->columns) - 1, std::floor(span[1]), std::floor(right)});
-    double run = -1;
-    for (double x = from; x <= to + 1; ++x) {
-      const bool in = x <= to && keep(x);
-      if (in && run < 0) run = x;
-      if (!in && run >= 0) {
-        if (!PutRowBetween(p, row, run, x - 1)) return false;
-        run = -1;
-      }
-    }
+    if (from <= to) kept(from, to, put);
+    if (!done) return false;
   }
   return true;
+}
+
+// The columns from .. to (whole) where `test`, true over one end of them and false over the
+// other (or alike over all), holds: [first, last], empty where first > last. The columns'
+// answers are told apart by halving, reading the test only where the answer may turn.
+template <typename Test>
+std::pair<double, double> WhereHolds(double from, double to, Test test) {
+  const bool atFrom = test(from);
+  double same = from, turned = to + 1;  // the last column known to answer as `from`, the first known not to
+  while (turned - same > 1) {
+    const double middle = std::floor((same + turned) / 2);
+    (test(middle) == atFrom ? same : turned) = middle;
+  }
+  return atFrom ? std::pair{from, same} : std::pair{turned, to};
 }
 
 }  // namespace
@@ -226,11 +238,26 @@ int PutArcReach(TPicture* picture, const ArcCentreLine& arc, double reach) {
     // rather than by its angle: up to a half turn, past the start and short of the end; beyond,
     // outside the sweep's complement. (With no sweep, the pixels straight behind the centre pass
     // too, but the box leaves out all that lie farther than the reach from the arc's one point.)
-    const auto onArc = [&](double x) {
-      const double vx = x - cx, vy = cy - row;
-      const bool after = ux0 * vy - uy0 * vx >= 0, before = vx * uy1 - vy * ux1 >= 0;
-      if (!half) return after || before;
-      return after && before;
+    // Each side turns at most once along a row (every step of working it out keeps the order of
+    // the columns), so the pixels past the start are a run, and those short of the end.
+    const double vy = cy - row;
+    const auto after = [&](double x) {
+      const double vx = x - cx;
+      return ux0 * vy - uy0 * vx >= 0;
+    };
+    const auto before = [&](double x) {
+      const double vx = x - cx;
+      return vx * uy1 - vy * ux1 >= 0;
+    };
+    const auto onArc = [&](double from, double to, const auto& put) {
+      const auto [afterFirst, afterLast] = WhereHolds(from, to, after);
+      const auto [beforeFirst, beforeLast] = WhereHolds(from, to, before);
+      if (!half) {
+        put(afterFirst, afterLast);
+        put(beforeFirst, beforeLast);
+        return;
+      }
+      put(std::max(afterFirst, beforeFirst), std::min(afterLast, beforeLast));
     };
     if (r >= 0 &&
         !RingRow(picture, cx, cy, r, reach, row, left - reach, right + reach, onArc))
@@ -249,7 +276,8 @@ int PutCircleReach(TPicture* picture, double cx, double cy, double r, double rea
   double first = 0, last = 0;
   RowsWithin(picture, cy - r - reach, cy + r + reach, first, last);
   for (double row = first; row <= last; ++row) {
-    if (!RingRow(picture, cx, cy, r, reach, row, -kEmpty, kEmpty, [](double) { return true; }))
+    if (!RingRow(picture, cx, cy, r, reach, row, -kEmpty, kEmpty,
+                 [](double from, double to, const auto& put) { put(from, to); }))
       return 0;
   }
   return 1;

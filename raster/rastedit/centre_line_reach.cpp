@@ -7,7 +7,6 @@
 #include <numbers>
 #include <utility>
 
-#include "raster/draw/span_writers.h"
 #include "raster/picture/mask_tables.h"
 #include "raster/picture/row_slots.h"
 
@@ -51,15 +50,19 @@ int PutRowBetween(TPicture* p, double row, double left, double right) {
   const std::int64_t first = std::max<std::int64_t>(Ceiling(std::clamp(left, -1.0, columns)), 0);
   const std::int64_t last =
       std::min(Floor(std::clamp(right, -1.0, columns)), std::int64_t(columns) - 1);
-  if (first > last) return 1;
-  // A body's row mostly lies within one tile: its word is set at once.
   TileSlot* slots = RowSlots(p, std::uint32_t(y));
-  if (slots != nullptr && first / kTileSide == last / kTileSide)
-    return ChangeSlotWord(p, slots + first / kTileSide, std::uint32_t(y) % kTileSide,
-                          RunMask(std::uint32_t(first % kTileSide),
-                                  std::uint32_t(last - first + 1)),
-                          true);
-  return PutClippedSpan(p, y, first, last, 1) != 0;
+  if (first > last || slots == nullptr) return 1;
+  // The span's word in each tile it crosses (a body's row mostly lies within one or two).
+  const std::uint32_t word = std::uint32_t(y) % kTileSide;
+  for (std::int64_t tile = first / kTileSide; tile <= last / kTileSide; ++tile) {
+    const std::int64_t from = std::max(first, tile * kTileSide);
+    const std::int64_t to = std::min(last, tile * kTileSide + kTileSide - 1);
+    if (!ChangeSlotWord(p, slots + tile, word,
+                        RunMask(std::uint32_t(from % kTileSide), std::uint32_t(to - from + 1)),
+                        true))
+      return 0;
+  }
+  return 1;
 }
 
 void WidenByPolygon(const double* x, const double* y, int n, double row, double& left,

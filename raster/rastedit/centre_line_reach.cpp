@@ -22,7 +22,8 @@ void RowsWithin(const TPicture* p, double top, double bottom, double& first, dou
 
 // Where the row crosses the points within `radius` of a point in row `cy`: from half to the
 // point's left to half to its right; false when it misses them.
-bool DiscHalf(double cy, double radius, double row, double& half) {
+[[gnu::always_inline]] inline bool DiscHalf(double cy, double radius, double row,
+                                            double& half) {
   const double dy = row - cy;
   if (!(std::fabs(dy) <= radius)) return false;
   half = std::sqrt(radius * radius - dy * dy);
@@ -95,8 +96,9 @@ bool BandCorners(double x0, double y0, double x1, double y1, double reach, doubl
 }
 
 // The widening of the discs about the segment's ends.
-void WidenByEnds(double x0, double y0, double x1, double y1, double reach, double row,
-                 double& left, double& right) {
+[[gnu::always_inline]] inline void WidenByEnds(double x0, double y0, double x1, double y1,
+                                               double reach, double row, double& left,
+                                               double& right) {
   for (const bool first : {true, false}) {
     const double ex = first ? x0 : x1, ey = first ? y0 : y1;
     double half = 0;
@@ -201,7 +203,8 @@ bool RingRow(TPicture* p, double cx, double cy, double r, double reach, double r
 template <typename Test>
 std::pair<double, double> WhereHolds(double from, double to, Test test) {
   const bool atFrom = test(from);
-  double same = from, turned = to + 1;  // the last column known to answer as `from`, the first known not to
+  // The last column known to answer as `from` does, and the first known not to.
+  double same = from, turned = to + 1;
   while (turned - same > 1) {
     const double middle = std::floor((same + turned) / 2);
     (test(middle) == atFrom ? same : turned) = middle;

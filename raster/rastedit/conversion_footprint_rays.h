@@ -375,8 +375,10 @@ class TranslatedRays {
       // LookBothSides's offsets: d uy across and d ux down, subtracted to the right across and
       // to the left down, added on the other sides.
       const double across = d * s.uy, down = d * s.ux;
-      for (const double fraction : {across - 0.5, -across - 0.5}) columns.push_back(Fraction(fraction));
-      for (const double fraction : {-down - 0.5, down - 0.5}) rows.push_back(Fraction(fraction));
+      for (const double fraction : {across - 0.5, -across - 0.5})
+        columns.push_back(Fraction(fraction));
+      for (const double fraction : {-down - 0.5, down - 0.5})
+        rows.push_back(Fraction(fraction));
     }
     columnSteps_ = Steps(std::move(columns));
     rowSteps_ = Steps(std::move(rows));

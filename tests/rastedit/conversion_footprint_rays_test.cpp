@@ -298,7 +298,8 @@ TEST_F(ConversionFootprintRaysTest, RaysAlongLinesAtASlantMeetWhatWalkingEachMee
           const double x1 = onGrid(x0 + reach * std::cos(angle));
           const double y1 = onGrid(y0 + reach * std::sin(angle));
           footprint_rays::InkWindow window;
-          const std::vector<Sample> samples = SamplesAlong(picture, x0, y0, x1, y1, limit, window);
+          const std::vector<Sample> samples =
+              SamplesAlong(picture, x0, y0, x1, y1, limit, window);
           const auto inWindow = [&window](PixelXY pixel) { return window.Black(pixel); };
           footprint_rays::TranslatedRays translated(samples.front(), limit, 0.5);
           Ray left, right, walkedLeft, walkedRight;

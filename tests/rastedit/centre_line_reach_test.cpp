@@ -105,6 +105,21 @@ TEST(CentreLineReachTest, SegmentDrawnWholeMatchesRowByRow) {
   }
 }
 
+// Two sheets of a side at each resolution, one drawn by the fast form and one by the plain form.
+struct SheetPair {
+  explicit SheetPair(std::uint32_t side)
+      : fast(AllocTPicture(side, side)), plain(AllocTPicture(side, side)) {}
+  ~SheetPair() {
+    if (fast != nullptr) FreeTPicture(fast);
+    if (plain != nullptr) FreeTPicture(plain);
+  }
+  SheetPair(const SheetPair&) = delete;
+  SheetPair& operator=(const SheetPair&) = delete;
+  bool ok() const { return fast != nullptr && plain != nullptr; }
+  TPicture* fast;
+  TPicture* plain;
+};
+
 // A row's span set a tile word at a time where it lies within one tile gives the pixels the
 // plain span writer gives from the span's edges rounded inwards: spans of a body's row (up to a
 // heavy pen across) and long ones over many tiles, edges on whole pixels, on halves and
@@ -114,10 +129,10 @@ TEST(CentreLineReachTest, RowSpansSetByWordMatchThePlainSpanWriter) {
   for (const int dpi : kResolutions) {
     std::mt19937 random(unsigned(dpi) * 31u);
     const auto side = std::uint32_t(kSheetInches * dpi);
-    TPicture* byWord = AllocTPicture(side, side);
-    TPicture* plain = AllocTPicture(side, side);
-    ASSERT_NE(byWord, nullptr);
-    ASSERT_NE(plain, nullptr);
+    const SheetPair sheets(side);
+    ASSERT_TRUE(sheets.ok());
+    TPicture* byWord = sheets.fast;
+    TPicture* plain = sheets.plain;
     std::uniform_real_distribution<double> across(-0.1 * side, 1.1 * side), unit(0, 1);
     for (int i = 0; i < 4000; ++i) {
       const double row = std::floor(-2 + unit(random) * (side + 4));
@@ -134,8 +149,6 @@ TEST(CentreLineReachTest, RowSpansSetByWordMatchThePlainSpanWriter) {
     }
     EXPECT_EQ(Runs(byWord), Runs(plain)) << dpi << " dpi";
     EXPECT_GT(Runs(plain).size(), 4u * side) << dpi << " dpi";
-    FreeTPicture(byWord);
-    FreeTPicture(plain);
   }
 }
 
@@ -174,10 +187,10 @@ TEST(CentreLineReachTest, ArcReachByRunsMatchesPixelByPixel) {
   for (const int dpi : kResolutions) {
     std::mt19937 random(unsigned(dpi) * 17u);
     const auto side = std::uint32_t(kSheetInches * dpi);
-    TPicture* runs = AllocTPicture(side, side);
-    TPicture* pixels = AllocTPicture(side, side);
-    ASSERT_NE(runs, nullptr);
-    ASSERT_NE(pixels, nullptr);
+    const SheetPair sheets(side);
+    ASSERT_TRUE(sheets.ok());
+    TPicture* runs = sheets.fast;
+    TPicture* pixels = sheets.plain;
     std::uniform_real_distribution<double> place(-0.1, kSheetInches + 0.1), unit(0, 1);
     std::uniform_real_distribution<double> pen(kThinnestPen, kHeaviestPen);
     for (int i = 0; i < 12; ++i) {
@@ -215,8 +228,6 @@ TEST(CentreLineReachTest, ArcReachByRunsMatchesPixelByPixel) {
           << dpi << " dpi: centre " << a.cx << "," << a.cy << " r " << a.r << " from "
           << a.start << " by " << a.sweep << " reach " << reach;
     }
-    FreeTPicture(runs);
-    FreeTPicture(pixels);
   }
 }
 

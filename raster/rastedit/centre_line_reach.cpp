@@ -7,7 +7,8 @@
 #include <numbers>
 #include <utility>
 
-#include "raster/draw/span_writers.h"
+#include "raster/picture/mask_tables.h"
+#include "raster/picture/row_slots.h"
 
 namespace {
 
@@ -21,19 +22,48 @@ void RowsWithin(const TPicture* p, double top, double bottom, double& first, dou
 
 // Where the row crosses the points within `radius` of a point in row `cy`: from half to the
 // point's left to half to its right; false when it misses them.
-bool DiscHalf(double cy, double radius, double row, double& half) {
+[[gnu::always_inline]] inline bool DiscHalf(double cy, double radius, double row,
+                                            double& half) {
   const double dy = row - cy;
   if (!(std::fabs(dy) <= radius)) return false;
   half = std::sqrt(radius * radius - dy * dy);
   return true;
 }
 
+// The whole pixel at or below `v`, and at or above it, for `v` within 64-bit integers.
+std::int64_t Floor(double v) {
+  const std::int64_t whole = std::int64_t(v);
+  return whole - std::int64_t(double(whole) > v);
+}
+std::int64_t Ceiling(double v) {
+  const std::int64_t whole = std::int64_t(v);
+  return whole + std::int64_t(double(whole) < v);
+}
+
 }  // namespace
 
 int PutRowBetween(TPicture* p, double row, double left, double right) {
-  if (left > right) return 1;
-  return PutClippedSpan(p, std::int64_t(row), std::int64_t(std::ceil(left)),
-                        std::int64_t(std::floor(right)), 1) != 0;
+  if (!(left <= right && row > -1 && row < double(p->rows))) return 1;
+  const std::int64_t y = std::int64_t(row);
+  // The span's pixels on the picture; the edges are clamped a pixel past it first, so that the
+  // whole pixels counted from them stay small.
+  const double columns = p->columns;
+  const std::int64_t first = std::max<std::int64_t>(Ceiling(std::clamp(left, -1.0, columns)), 0);
+  const std::int64_t last =
+      std::min(Floor(std::clamp(right, -1.0, columns)), std::int64_t(columns) - 1);
+  TileSlot* slots = RowSlots(p, std::uint32_t(y));
+  if (first > last || slots == nullptr) return 1;
+  // The span's word in each tile it crosses (a body's row mostly lies within one or two).
+  const std::uint32_t word = std::uint32_t(y) % kTileSide;
+  for (std::int64_t tile = first / kTileSide; tile <= last / kTileSide; ++tile) {
+    const std::int64_t from = std::max(first, tile * kTileSide);
+    const std::int64_t to = std::min(last, tile * kTileSide + kTileSide - 1);
+    if (!ChangeSlotWord(p, slots + tile, word,
+                        RunMask(std::uint32_t(from % kTileSide), std::uint32_t(to - from + 1)),
+                        true))
+      return 0;
+  }
+  return 1;
 }
 
 void WidenByPolygon(const double* x, const double* y, int n, double row, double& left,
@@ -66,8 +96,9 @@ bool BandCorners(double x0, double y0, double x1, double y1, double reach, doubl
 }
 
 // The widening of the discs about the segment's ends.
-void WidenByEnds(double x0, double y0, double x1, double y1, double reach, double row,
-                 double& left, double& right) {
+[[gnu::always_inline]] inline void WidenByEnds(double x0, double y0, double x1, double y1,
+                                               double reach, double row, double& left,
+                                               double& right) {
   for (const bool first : {true, false}) {
     const double ex = first ? x0 : x1, ey = first ? y0 : y1;
     double half = 0;
@@ -141,10 +172,11 @@ int PutSegmentReach(TPicture* picture, double x0, double y0, double x1, double y
 namespace {
 
 // The row's pixels within `reach` of the circle (cx, cy, r) and between columns `left` and
-// `right` whose centres pass `keep`, run by run.
-template <typename Keep>
+// `right`, of each span of them those `kept(from, to, put)` puts (put(first, last) for each run
+// of the columns from .. to that it keeps).
+template <typename Kept>
 bool RingRow(TPicture* p, double cx, double cy, double r, double reach, double row, double left,
-             double right, Keep keep) {
+             double right, Kept kept) {
   double outer = 0, inner = 0;
   if (!DiscHalf(cy, r + reach, row, outer)) return true;
   const bool hollow = r - reach > 0 && DiscHalf(cy, r - reach, row, inner);
@@ -152,20 +184,32 @@ bool RingRow(TPicture* p, double cx, double cy, double r, double reach, double r
   // others within the outer one lie within it.
   const double spans[2][2] = {{cx - outer, hollow ? cx - inner : cx + outer},
                               {hollow ? cx + inner : kEmpty, cx + outer}};
+  bool done = true;
+  const auto put = [&](double first, double last) {
+    done = done && PutRowBetween(p, row, first, last);
+  };
   for (const auto& span : spans) {
     const double from = std::max({0.0, std::ceil(span[0]), std::ceil(left)});
     const double to = std::min({double(p->columns) - 1, std::floor(span[1]), std::floor(right)});
-    double run = -1;
-    for (double x = from; x <= to + 1; ++x) {
-      const bool in = x <= to && keep(x);
-      if (in && run < 0) run = x;
-      if (!in && run >= 0) {
-        if (!PutRowBetween(p, row, run, x - 1)) return false;
-        run = -1;
-      }
-    }
+    if (from <= to) kept(from, to, put);
+    if (!done) return false;
   }
   return true;
+}
+
+// The columns from .. to (whole) where `test`, true over one end of them and false over the
+// other (or alike over all), holds: [first, last], empty where first > last. The columns'
+// answers are told apart by halving, reading the test only where the answer may turn.
+template <typename Test>
+std::pair<double, double> WhereHolds(double from, double to, Test test) {
+  const bool atFrom = test(from);
+  // The last column known to answer as `from` does, and the first known not to.
+  double same = from, turned = to + 1;
+  while (turned - same > 1) {
+    const double middle = std::floor((same + turned) / 2);
+    (test(middle) == atFrom ? same : turned) = middle;
+  }
+  return atFrom ? std::pair{from, same} : std::pair{turned, to};
 }
 
 }  // namespace
@@ -200,11 +244,26 @@ int PutArcReach(TPicture* picture, const ArcCentreLine& arc, double reach) {
     // rather than by its angle: up to a half turn, past the start and short of the end; beyond,
     // outside the sweep's complement. (With no sweep, the pixels straight behind the centre pass
     // too, but the box leaves out all that lie farther than the reach from the arc's one point.)
-    const auto onArc = [&](double x) {
-      const double vx = x - cx, vy = cy - row;
-      const bool after = ux0 * vy - uy0 * vx >= 0, before = vx * uy1 - vy * ux1 >= 0;
-      if (!half) return after || before;
-      return after && before;
+    // Each side turns at most once along a row (every step of working it out keeps the order of
+    // the columns), so the pixels past the start are a run, and those short of the end.
+    const double vy = cy - row;
+    const auto after = [&](double x) {
+      const double vx = x - cx;
+      return ux0 * vy - uy0 * vx >= 0;
+    };
+    const auto before = [&](double x) {
+      const double vx = x - cx;
+      return vx * uy1 - vy * ux1 >= 0;
+    };
+    const auto onArc = [&](double from, double to, const auto& put) {
+      const auto [afterFirst, afterLast] = WhereHolds(from, to, after);
+      const auto [beforeFirst, beforeLast] = WhereHolds(from, to, before);
+      if (!half) {
+        put(afterFirst, afterLast);
+        put(beforeFirst, beforeLast);
+        return;
+      }
+      put(std::max(afterFirst, beforeFirst), std::min(afterLast, beforeLast));
     };
     if (r >= 0 &&
         !RingRow(picture, cx, cy, r, reach, row, left - reach, right + reach, onArc))
@@ -223,7 +282,8 @@ int PutCircleReach(TPicture* picture, double cx, double cy, double r, double rea
   double first = 0, last = 0;
   RowsWithin(picture, cy - r - reach, cy + r + reach, first, last);
   for (double row = first; row <= last; ++row) {
-    if (!RingRow(picture, cx, cy, r, reach, row, -kEmpty, kEmpty, [](double) { return true; }))
+    if (!RingRow(picture, cx, cy, r, reach, row, -kEmpty, kEmpty,
+                 [](double from, double to, const auto& put) { put(from, to); }))
       return 0;
   }
   return 1;

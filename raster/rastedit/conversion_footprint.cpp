@@ -733,10 +733,17 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
   // Along a level or an upright line a sample's rays are those of the sample before it where
   // both run along the same column or row (see footprint_rays::SharedRays): with the same
   // stroke close beside or not, they take what the rays before them took, and are passed over.
+  // At any other slope the rays of samples whose fractions of a pixel lie alike among the
+  // rounding's steps are moved copies of each other (see footprint_rays::TranslatedRays): a
+  // line long enough to come back to its cells walks each cell's rays once.
   std::optional<footprint_rays::SharedRays> shared;
+  std::optional<footprint_rays::TranslatedRays> translated;
   const Sample start = at(0);
   if (straight && !drawRepeats && (start.ux == 0 || start.uy == 0))
     shared.emplace(start, across.reach, 0.5, start.uy == 0);
+  else if (straight && !drawRepeats && steps >= kWindowSamples)
+    translated.emplace(start, across.reach, 0.5);
+  footprint_rays::TranslatedRays::Place lastPlace{};
   std::vector<char> repeats(slots, 0);
   bool lastNear[2] = {false, false};
   // What the rays of the last two stretches of kWindowSamples samples took, and kept beyond the
@@ -817,6 +824,13 @@ bool StrokeInk(TPicture* selection, TPicture* footprint,
       repeats[std::size_t(i) % slots] = i > 0 && along == lastAlong;
       lastAlong = along;
       shared->Look(inWindow, s, whiteEnds, rays[slot], rays[slot + 1]);
+    } else if (translated) {
+      // A sample in the cell and on the pixel of the one before it meets its very pixels.
+      const footprint_rays::TranslatedRays::Place place = translated->PlaceOf(s);
+      repeats[std::size_t(i) % slots] =
+          i > 0 && place.cell != footprint_rays::TranslatedRays::kNoCell && place == lastPlace;
+      lastPlace = place;
+      translated->Look(inWindow, s, place, whiteEnds, rays[slot], rays[slot + 1]);
     } else {
       footprint_rays::LookBothSides(inWindow, s, across.reach, 0.5, whiteEnds, rays[slot],
                                     rays[slot + 1]);

@@ -288,6 +288,31 @@ void LookBothSides(const Black& black, const Sample& s, double limit, double ste
   right.Finish(rightNext);
 }
 
+// The pixels a ray walked for one sample (`shape`, as LookBothSides walks it where every pixel
+// is black) meets from another sample whose rays meet the same pixels moved `dx` columns and
+// `dy` rows, as LookBothSides walks them over `black` with the look ending at the first white
+// pixel beyond `whiteEnds` pixels: a ray ended at a pixel met first beyond `whiteEnds` that is
+// white ran on no farther, and that pixel was met at its first distance only.
+template <typename Black>
+[[gnu::always_inline]] inline void WalkMoved(const Black& black, const Ray& shape,
+                                             std::int64_t dx, std::int64_t dy, double whiteEnds,
+                                             Ray& met) {
+  RayPixel* next = met.Start(shape.size());
+  for (const RayPixel& p : shape) {
+    const PixelXY pixel{p.pixel.x + dx, p.pixel.y + dy};
+    const bool ink = black(pixel);
+    *next = p;
+    next->pixel = pixel;
+    next->black = ink;
+    ++next;
+    if (!ink && p.first > whiteEnds) {
+      next[-1].last = p.first;
+      break;
+    }
+  }
+  met.Finish(next);
+}
+
 // The rays of the samples along a level or an upright line. Every sample of a level line lies
 // on the line's one row position and every ray's offsets from its sample are the same, so each
 // sample's rays meet the same rows at the same distances as any other's, in the column of the
@@ -298,7 +323,8 @@ class SharedRays {
   // The rays of `s` as LookBothSides walks them up to `limit` pixels in steps of `step` where
   // every pixel is black. `level`: the line runs along a row (its direction's uy is 0), else
   // along a column (ux is 0).
-  SharedRays(const Sample& s, double limit, double step, bool level) : level_(level) {
+  SharedRays(const Sample& s, double limit, double step, bool level)
+      : level_(level), walkedAlong_(Along(s)) {
     LookBothSides([](PixelXY) { return true; }, s, limit, step, limit, left_, right_);
   }
   // The column (level) or the row (upright) that the sample's rays run along.
@@ -307,30 +333,146 @@ class SharedRays {
   // first white pixel beyond `whiteEnds` pixels.
   template <typename Black>
   void Look(const Black& black, const Sample& s, double whiteEnds, Ray& left, Ray& right) const {
-    const std::int64_t along = Along(s);
-    Walk(black, left_, along, whiteEnds, left);
-    Walk(black, right_, along, whiteEnds, right);
+    const std::int64_t moved = Along(s) - walkedAlong_;
+    const std::int64_t dx = level_ ? moved : 0, dy = level_ ? 0 : moved;
+    WalkMoved(black, left_, dx, dy, whiteEnds, left);
+    WalkMoved(black, right_, dx, dy, whiteEnds, right);
   }
 
  private:
-  // A ray ended at a pixel met first beyond `whiteEnds` that is white ran on no farther: that
-  // pixel was met at its first distance only.
-  template <typename Black>
-  void Walk(const Black& black, const Ray& shape, std::int64_t along, double whiteEnds,
-            Ray& met) const {
-    RayPixel* next = met.Start(shape.size());
-    for (const RayPixel& p : shape) {
-      const PixelXY pixel = level_ ? PixelXY{along, p.pixel.y} : PixelXY{p.pixel.x, along};
-      const bool ink = black(pixel);
-      const bool on = ink || !(p.first > whiteEnds);
-      *next++ = {p.first, on ? p.last : p.first, pixel, ink};
-      if (!on) break;
+  bool level_;
+  std::int64_t walkedAlong_;
+  Ray left_, right_;
+};
+
+// The rays of the samples along a straight line at any slope. A ray's point `d` pixels out lies
+// at the same offset from every sample (-d uy, d ux to the right, d uy, -d ux to the left, as
+// LookBothSides computes them), so its column is the sample's whole column (the floor of its x)
+// and the rounding of the sample's fraction of a pixel past it plus the offset: that rounding
+// steps up where the fraction passes the point at which the offset's fraction reaches a half,
+// and so for its row. Samples whose fractions lie between the same such steps, across and down
+// (in the same cell), meet the same pixels at the same distances, moved by their whole columns
+// and rows: each cell's rays are walked once, for the first sample found in it, and a sample's
+// rays only read their pixels. Where a sample's fraction lies within kClear of a step, the
+// floating point of a point's position could decide its rounding (and a half rounds away from
+// zero, unlike a move): that sample is walked on its own.
+class TranslatedRays {
+ public:
+  // Where a sample lies among the cells: its cell (kNoCell within kClear of a step) and its
+  // whole column and row.
+  struct Place {
+    std::int64_t cell, x, y;
+    bool operator==(const Place&) const = default;
+  };
+  static constexpr std::int64_t kNoCell = -1;
+
+  // For the samples of a line in the direction of `s`, their rays up to `limit` pixels in steps
+  // of `step`.
+  TranslatedRays(const Sample& s, double limit, double step)
+      : limit_(limit), step_(step) {
+    std::vector<double> columns, rows;
+    for (double d = 0; d <= limit; d += step) {
+      // LookBothSides's offsets: d uy across and d ux down, subtracted to the right across and
+      // to the left down, added on the other sides.
+      const double across = d * s.uy, down = d * s.ux;
+      for (const double fraction : {across - 0.5, -across - 0.5})
+        columns.push_back(Fraction(fraction));
+      for (const double fraction : {-down - 0.5, down - 0.5})
+        rows.push_back(Fraction(fraction));
     }
-    met.Finish(next);
+    columnSteps_ = Steps(std::move(columns));
+    rowSteps_ = Steps(std::move(rows));
+    const std::size_t cells = std::size_t(columnSteps_.Cells() * rowSteps_.Cells());
+    if (limit >= 0 && cells <= kMostCells) cells_.assign(cells, -1);
   }
 
-  bool level_;
-  Ray left_, right_;
+  Place PlaceOf(const Sample& s) const {
+    const std::int64_t x = Floor(s.x), y = Floor(s.y);
+    if (cells_.empty()) return {kNoCell, x, y};
+    const std::int64_t column = columnSteps_.Between(s.x - double(x));
+    const std::int64_t row = rowSteps_.Between(s.y - double(y));
+    return {column < 0 || row < 0 ? kNoCell : column * rowSteps_.Cells() + row, x, y};
+  }
+
+  // The sample's two rays (at `place`), as LookBothSides walks them over `black` with the look
+  // ending at the first white pixel beyond `whiteEnds` pixels.
+  template <typename Black>
+  void Look(const Black& black, const Sample& s, const Place& place, double whiteEnds, Ray& left,
+            Ray& right) {
+    if (place.cell == kNoCell) {
+      LookBothSides(black, s, limit_, step_, whiteEnds, left, right);
+      return;
+    }
+    std::int32_t& walked = cells_[std::size_t(place.cell)];
+    if (walked < 0) {
+      walked = std::int32_t(shapes_.size());
+      Shape& shape = shapes_.emplace_back();
+      shape.x = place.x, shape.y = place.y;
+      LookBothSides([](PixelXY) { return true; }, s, limit_, step_, limit_, shape.left,
+                    shape.right);
+    }
+    const Shape& shape = shapes_[std::size_t(walked)];
+    WalkMoved(black, shape.left, place.x - shape.x, place.y - shape.y, whiteEnds, left);
+    WalkMoved(black, shape.right, place.x - shape.x, place.y - shape.y, whiteEnds, right);
+  }
+
+ private:
+  // How far a sample's fraction of a pixel must lie from a step for the rounding of every point
+  // to be the exact one: far more than the floating point of positions within 2^24 pixels (and
+  // of the steps themselves) may add.
+  static constexpr double kClear = 1.0 / (1 << 20);
+  // The most cells kept: a pen far wider than any drawing's has its every sample walked.
+  static constexpr std::size_t kMostCells = 1 << 16;
+
+  // The whole pixel at or below `v`, for positions within the footprint's reach.
+  static std::int64_t Floor(double v) {
+    const std::int64_t whole = std::int64_t(v);
+    return whole - std::int64_t(double(whole) > v);
+  }
+  // The fraction of a pixel past the whole one below `v`, in [0, 1].
+  static double Fraction(double v) { return v - std::floor(v); }
+
+  // The fractions of a pixel at which a coordinate's rounding steps, sorted, and for each of
+  // kParts equal parts of a pixel the first step at or past its start.
+  class Steps {
+   public:
+    Steps() = default;
+    explicit Steps(std::vector<double> at) : at_(std::move(at)) {
+      std::sort(at_.begin(), at_.end());
+      at_.erase(std::unique(at_.begin(), at_.end()), at_.end());
+      std::size_t step = 0;
+      for (std::size_t part = 0; part < kParts; ++part) {
+        while (step < at_.size() && at_[step] < double(part) / kParts) ++step;
+        firstInPart_[part] = std::uint32_t(step);
+      }
+    }
+    // The cells between the steps, the last running round to the first.
+    std::int64_t Cells() const { return std::int64_t(at_.size()) + 1; }
+    // How many steps lie below the fraction (in [0, 1)), or -1 where it lies within kClear of
+    // one (the steps wrap round from 1 to 0).
+    std::int64_t Between(double fraction) const {
+      std::size_t above = firstInPart_[std::min(kParts - 1, std::size_t(fraction * kParts))];
+      while (above < at_.size() && at_[above] < fraction) ++above;
+      const double below = above == 0 ? at_.back() - 1 : at_[above - 1];
+      const double next = above == at_.size() ? at_.front() + 1 : at_[above];
+      if (!(fraction - below > kClear && next - fraction > kClear)) return -1;
+      return std::int64_t(above);
+    }
+
+   private:
+    static constexpr std::size_t kParts = 64;
+    std::vector<double> at_;
+    std::array<std::uint32_t, kParts> firstInPart_{};
+  };
+
+  struct Shape {
+    std::int64_t x, y;  // the whole column and row of the sample it was walked for
+    Ray left, right;
+  };
+  double limit_, step_;
+  Steps columnSteps_, rowSteps_;
+  std::vector<std::int32_t> cells_;  // each cell's shape, or -1 before a sample in it is walked
+  std::vector<Shape> shapes_;
 };
 
 }  // namespace footprint_rays

@@ -9,9 +9,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "raster/rastedit/conversion_footprint_rays.h"
@@ -208,6 +211,61 @@ TEST_F(ConversionFootprintRaysTest, RaysThroughAWindowMeetWhatAPlainWalkMeets) {
   EXPECT_GT(rays, 50000);
 }
 
+// Over sheets of strokes (along rows and columns only, where `levelAndUpright`) in real pens at
+// 150 to 600 dpi, clean and ragged, `lines` lines a sheet from anywhere on the page or just off
+// it, their first ends on halves, on whole pixels and on 1/1024 pixel: farEnd(line, x0, y0,
+// onGrid) places the other end, and check(where, halfWidth, limit, black, samples) looks at the
+// samples along the line, reading the sheet's pixels through a window about them.
+template <typename FarEnd, typename Check>
+void ForEachLine(std::mt19937& random, bool levelAndUpright, int lines, FarEnd farEnd,
+                 Check check) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (const double dpi : kResolutions) {
+    for (const double millimetres : kPensMillimetres) {
+      for (const bool ragged : {false, true}) {
+        const double pen = std::max(1.0, millimetres / kMillimetresPerInch * dpi);
+        const BitPicture sheet = RaggedSheet(pen, random, levelAndUpright, ragged);
+        TPicture* picture = MakePicture(sheet);
+        ASSERT_NE(picture, nullptr);
+        const double halfWidth = pen / 2, limit = halfWidth + kBandReach;
+        for (int line = 0; line < lines; ++line) {
+          const double grid = line % 3 == 0 ? 2 : line % 3 == 1 ? 1 : kExtended;
+          const auto onGrid = [grid](double v) { return std::round(v * grid) / grid; };
+          const double x0 = onGrid(-4 + unit(random) * (sheet.columns + 8));
+          const double y0 = onGrid(-4 + unit(random) * (sheet.rows + 8));
+          const std::pair<double, double> to = farEnd(line, x0, y0, onGrid);
+          footprint_rays::InkWindow window;
+          const std::vector<Sample> samples =
+              SamplesAlong(picture, x0, y0, to.first, to.second, limit, window);
+          const auto inWindow = [&window](PixelXY pixel) { return window.Black(pixel); };
+          const std::string where = std::to_string(dpi) + " dpi, pen " +
+                                    std::to_string(millimetres) + " mm, " +
+                                    (ragged ? "ragged" : "clean");
+          check(where, halfWidth, limit, inWindow, samples);
+        }
+        rastFreeImage(picture);
+      }
+    }
+  }
+}
+
+// The differences between the sample's two rays as look(whiteEnds, left, right) reads them and
+// as LookBothSides walks them point by point, with the look ending at white beyond the pen's
+// margin, beyond the half pen, and never.
+template <typename Black, typename LookAt>
+std::string WalkedDifferences(const Black& black, const Sample& s, double halfWidth, double limit,
+                              LookAt look) {
+  std::string out;
+  Ray left, right, walkedLeft, walkedRight;
+  for (const double whiteEnds : {halfWidth + kWhiteEndsPastPen, halfWidth, 1e9}) {
+    look(whiteEnds, left, right);
+    footprint_rays::LookBothSides(black, s, limit, 0.5, whiteEnds, walkedLeft, walkedRight);
+    out += Differences(left, std::vector<RayPixel>(walkedLeft.begin(), walkedLeft.end())) +
+           Differences(right, std::vector<RayPixel>(walkedRight.begin(), walkedRight.end()));
+  }
+  return out;
+}
+
 // Along a level or an upright line every sample's rays, read from the rays walked once for the
 // first sample, meet what LookBothSides meets walking them point by point: lines on the page and
 // past its edges, ends on halves and on 1/1024 pixel, running either way, over clean and ragged
@@ -216,50 +274,73 @@ TEST_F(ConversionFootprintRaysTest, RaysAlongLevelAndUprightLinesMeetWhatWalking
   std::mt19937 random(98);
   std::uniform_real_distribution<double> unit(0, 1);
   int rays = 0, failures = 0;
-  for (const double dpi : kResolutions) {
-    for (const double millimetres : kPensMillimetres) {
-      for (const bool ragged : {false, true}) {
-        const double pen = std::max(1.0, millimetres / kMillimetresPerInch * dpi);
-        const BitPicture sheet = RaggedSheet(pen, random, true, ragged);
-        TPicture* picture = MakePicture(sheet);
-        ASSERT_NE(picture, nullptr);
-        const double halfWidth = pen / 2, limit = halfWidth + kBandReach;
-        for (int line = 0; line < 24; ++line) {
-          const double grid = line % 3 == 0 ? 2 : line % 3 == 1 ? 1 : kExtended;
-          const auto onGrid = [grid](double v) { return std::round(v * grid) / grid; };
-          const double x0 = onGrid(-4 + unit(random) * (sheet.columns + 8));
-          const double y0 = onGrid(-4 + unit(random) * (sheet.rows + 8));
-          const double reach = onGrid((line / 4 % 2 == 0 ? 1 : -1) * (5 + unit(random) * 90));
-          const bool level = line % 2 == 0;
-          const double x1 = level ? x0 + reach : x0, y1 = level ? y0 : y0 + reach;
-          footprint_rays::InkWindow window;
-          const std::vector<Sample> samples = SamplesAlong(picture, x0, y0, x1, y1, limit, window);
-          const auto inWindow = [&window](PixelXY pixel) { return window.Black(pixel); };
-          const footprint_rays::SharedRays shared(samples.front(), limit, 0.5, level);
-          Ray left, right, walkedLeft, walkedRight;
-          for (const Sample& s : samples) {
-            for (const double whiteEnds : {halfWidth + kWhiteEndsPastPen, halfWidth, 1e9}) {
-              shared.Look(inWindow, s, whiteEnds, left, right);
-              footprint_rays::LookBothSides(inWindow, s, limit, 0.5, whiteEnds, walkedLeft,
-                                            walkedRight);
-              const std::vector<RayPixel> plainLeft(walkedLeft.begin(), walkedLeft.end());
-              const std::vector<RayPixel> plainRight(walkedRight.begin(), walkedRight.end());
-              const std::string differ =
-                  Differences(left, plainLeft) + Differences(right, plainRight);
-              rays += 2;
-              if (!differ.empty() && ++failures <= 5)
-                ADD_FAILURE() << dpi << " dpi, pen " << millimetres << " mm, sample (" << s.x
-                              << ", " << s.y << ") " << (level ? "level" : "upright") << ": "
-                              << differ;
-            }
-          }
-        }
-        rastFreeImage(picture);
-      }
-    }
-  }
+  const auto farEnd = [&](int line, double x0, double y0, const auto& onGrid) {
+    const double reach = onGrid((line / 4 % 2 == 0 ? 1 : -1) * (5 + unit(random) * 90));
+    return line % 2 == 0 ? std::pair{x0 + reach, y0} : std::pair{x0, y0 + reach};
+  };
+  ForEachLine(random, true, 24, farEnd,
+              [&](const std::string& where, double halfWidth, double limit, const auto& black,
+                  const std::vector<Sample>& samples) {
+                const bool level = samples.front().uy == 0;
+                const footprint_rays::SharedRays shared(samples.front(), limit, 0.5, level);
+                for (const Sample& s : samples) {
+                  const std::string differ = WalkedDifferences(
+                      black, s, halfWidth, limit, [&](double whiteEnds, Ray& left, Ray& right) {
+                        shared.Look(black, s, whiteEnds, left, right);
+                      });
+                  rays += 6;
+                  if (!differ.empty() && ++failures <= 5)
+                    ADD_FAILURE() << where << ", sample (" << s.x << ", " << s.y << ") "
+                                  << (level ? "level" : "upright") << ": " << differ;
+                }
+              });
   EXPECT_EQ(failures, 0) << "of " << rays << " rays";
   EXPECT_GT(rays, 50000);
+}
+
+// Along a straight line at a slant every sample's rays, read from those walked once for the
+// first sample in the same cell of the rounding's steps, meet what LookBothSides meets walking
+// them point by point: diagonal lines, lines a hair off the diagonal, slopes of small whole
+// ratios (where samples fall on the steps themselves) and any other, on the page and past its
+// edges, ends on halves and on 1/1024 pixel, running either way, over clean and ragged strokes
+// in real pens at 150 to 600 dpi; and most samples lie clear of the steps, where their rays are
+// read rather than walked.
+TEST_F(ConversionFootprintRaysTest, RaysAlongLinesAtASlantMeetWhatWalkingEachMeets) {
+  std::mt19937 random(99);
+  std::uniform_real_distribution<double> unit(0, 1);
+  // Directions as (dx, dy): diagonals, a hair off them, 3:4 and 1:2, then any.
+  const double kDirections[][2] = {{1, 1}, {-1, 1}, {1, -1}, {1, 1.001}, {-1000, 999},
+                                   {3, 4},  {4, -3}, {1, 2},  {-2, 1}};
+  int rays = 0, failures = 0, placed = 0;
+  const auto farEnd = [&](int line, double x0, double y0, const auto& onGrid) {
+    const std::size_t kind = std::size_t(line) % (std::size(kDirections) + 2);
+    const double angle = kind < std::size(kDirections)
+                             ? std::atan2(kDirections[kind][1], kDirections[kind][0])
+                             : unit(random) * 2 * std::numbers::pi;
+    const double reach = 40 + unit(random) * 120;
+    return std::pair{onGrid(x0 + reach * std::cos(angle)), onGrid(y0 + reach * std::sin(angle))};
+  };
+  ForEachLine(random, false, 18, farEnd,
+              [&](const std::string& where, double halfWidth, double limit, const auto& black,
+                  const std::vector<Sample>& samples) {
+                footprint_rays::TranslatedRays translated(samples.front(), limit, 0.5);
+                for (const Sample& s : samples) {
+                  const footprint_rays::TranslatedRays::Place place = translated.PlaceOf(s);
+                  placed += place.cell != footprint_rays::TranslatedRays::kNoCell;
+                  const std::string differ = WalkedDifferences(
+                      black, s, halfWidth, limit, [&](double whiteEnds, Ray& left, Ray& right) {
+                        translated.Look(black, s, place, whiteEnds, left, right);
+                      });
+                  rays += 6;
+                  if (!differ.empty() && ++failures <= 5)
+                    ADD_FAILURE() << where << ", sample (" << s.x << ", " << s.y << ") along ("
+                                  << s.ux << ", " << s.uy << "): " << differ;
+                }
+              });
+  EXPECT_EQ(failures, 0) << "of " << rays << " rays";
+  EXPECT_GT(rays, 50000);
+  const int samples = rays / 6;
+  EXPECT_GT(placed * 2, samples) << "of " << samples << " samples";
 }
 
 }  // namespace

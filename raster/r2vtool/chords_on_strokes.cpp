@@ -24,6 +24,9 @@ constexpr double kReach = 6;
 constexpr double kStepAcross = 0.5;
 // Pixels the ink across may be wider than the pen and still be one stroke, not two merged.
 constexpr double kWiderThanPen = 2;
+// Pixels beyond the half pen that the stroke under a line's end may lie off its centre-line: a
+// ragged pixel.
+constexpr double kUnderEnd = 1;
 // Pixels the middle of the followed stroke may move from one look to the next.
 constexpr double kLargestStep = 1.5;
 // The share of the looks along the line that must find the followed stroke.
@@ -94,8 +97,8 @@ std::vector<Middle> FollowStroke(const TPicture* picture, const Frame& f, double
       if (off < bestOff) best = middle, bestOff = off, bestWidth = lastLook - first;
     }
     // At the first look the stroke is the one under the line's end.
-    if (!last && bestOff > pen / 2 + 1) return {};
-    if (bestOff > (last ? kLargestStep : pen / 2 + 1) || bestWidth > pen + kWiderThanPen) continue;
+    if (!last && bestOff > pen / 2 + kUnderEnd) return {};
+    if (bestOff > (last ? kLargestStep : pen / 2 + kUnderEnd) || bestWidth > pen + kWiderThanPen) continue;
     middles.push_back({t, best});
     last = best;
   }
@@ -187,10 +190,15 @@ std::optional<R2vPoint> CentreThrough(R2vPoint p, R2vPoint q, R2vPoint r) {
 }
 
 // The arc through the followed middles at the line's start, middle and end, where they bend
-// clearly.
+// clearly and run under both the line's ends (within its half pen and a ragged pixel, as the
+// stroke under the end it was followed from): followed from a crest where two sides of a dense
+// wave merge, the middles may run down the other side, which leaves the line's far end, and an
+// arc there stands for that side a second time.
 std::optional<R2vPrimitive> ArcAlongBend(const R2vPrimitive& line, const Frame& f, double length,
-                                         const Bend& b) {
+                                         double pen, const Bend& b) {
   const double half = length / 2;
+  if (std::fabs(b.At(-half)) > pen / 2 + kUnderEnd || std::fabs(b.At(half)) > pen / 2 + kUnderEnd)
+    return std::nullopt;
   const R2vPoint start = f.At(0, b.At(-half)), middle = f.At(half, b.At(0)),
                  end = f.At(length, b.At(half));
   R2vPrimitive p = line;
@@ -302,7 +310,7 @@ std::vector<R2vPrimitive> OntoItsStroke(const R2vPrimitive& line, double length,
     if (!best || bend->spread < best->spread) best = bend;
   }
   if (best) {
-    const auto arc = ArcAlongBend(line, f, length, *best);
+    const auto arc = ArcAlongBend(line, f, length, pen, *best);
     if (arc && !ArcTakesNoStroke(picture, arc->data)) return {*arc};
   }
   if (most.empty() || length > r2vPixelsOfInches(picture, kLongestChordInches) ||

@@ -117,6 +117,15 @@ double DistanceTo(const Body& body, R2vPoint p) {
                   std::hypot(p.x - body.b.x, p.y - body.b.y));
 }
 
+// How much of `inner`'s centre-line lies off `outer`'s body: farther from its centre-line than
+// its half pen less inner's (none less) and kInsideSlack.
+double LengthOffBody(const Body& inner, const Body& outer) {
+  const double reach = std::max(outer.pen - inner.pen, 0.0) / 2 + kInsideSlack;
+  int off = 0;
+  for (int k = 0; k < inner.steps; ++k) off += DistanceTo(outer, inner.At(k)) > reach;
+  return inner.steps > 0 ? inner.length * off / inner.steps : 0;
+}
+
 // Whether `inner`, a stroke of its own (longer than its pen), lies inside `outer`'s body: all of
 // it but at most a pixel of its length, and that pixel's ink within what `outer`'s erase takes (a
 // stub at a thick line's end sticks out of its body by its last pixel).
@@ -194,28 +203,40 @@ bool RunsThrough(const Body& body, R2vPoint p) {
   return t >= 0 && t <= body.length && DistanceTo(body, p) <= body.pen / 2;
 }
 
-// Whether `body` may be a stub: a straight line on a cored pen no longer than kStrokePens of its
-// pens (a joint or a nub where strokes meet: a bar crossing a staff line, a staff line's step
-// under a ragged edge, a blob on a stroke's end).
-bool Stub(const Body& body) {
-  return !body.arc && body.steps > 0 && body.pen > kCoredPen && !StrokeOfADrawing(body);
-}
+// Whether `body` is a short straight line: no longer than kStrokePens of its pens, no stroke of
+// a drawing of its own.
+bool ShortLine(const Body& body) { return !body.arc && body.steps > 0 && !StrokeOfADrawing(body); }
 
-// Whether `stub` (see Stub) lies on the ink of a stroke written through it (its ends and middle
-// within that stroke's half pen, beside its centre-line), and the erases of the straight strokes
-// of a drawing about it (`strokes`) take all the ink its own erase would but for a ragged row
-// along it: its ink stands in the drawing already, and writing it puts a second entity over that
-// stroke. Arcs take no part: a small ring round a pin-hole is often left whole by the erasing,
-// and a stub on it holds ink the ring's erase would not take. A stub holding ink of its own (a
-// dot on a staff line, a head's blob) stays, and so does a joint between two strokes meeting end
-// to end, which no stroke runs through.
+// Whether the short line `stub` lies on the ink of strokes written through it, and the erases of
+// the straight strokes of a drawing about it (`strokes`) take all the ink its own erase would but
+// for a ragged row along it: its ink stands in the drawing already, and writing it puts a second
+// entity over those strokes. It lies so as a stub on a cored pen (a joint or a nub where strokes
+// meet: a bar crossing a staff line, a staff line's step under a ragged edge, a blob on a
+// stroke's end) with its ends and middle within one stroke's half pen, beside its centre-line;
+// or, of any pen, as a rung from one stroke on a cored pen to another: inside the first's body
+// but for a pixel of its length, the end sticking out within the second's half pen beside its
+// centre-line (recognition's bridge across the wedge where a dense wave's two sides merge below
+// their crest; beside a close neighbour a thinner stroke's erase takes less than its pen reaches,
+// and a rung across such strokes takes ink they leave). Arcs take no part: a small ring round a
+// pin-hole is often left whole by the erasing, and a stub on it holds ink the ring's erase would
+// not take. A stub holding ink of its own (a dot on a staff line, a head's blob) stays, and so
+// does a joint between two strokes meeting end to end, which no stroke runs through.
 bool StubOnStrokes(const Body& stub, const std::vector<const Body*>& strokes,
                    const TPicture* picture) {
   const R2vPoint middle = stub.At(stub.steps / 2);
-  if (std::none_of(strokes.begin(), strokes.end(), [&](const Body* s) {
+  const bool onOne =
+      stub.pen > kCoredPen && std::any_of(strokes.begin(), strokes.end(), [&](const Body* s) {
         return RunsThrough(*s, stub.a) && RunsThrough(*s, middle) && RunsThrough(*s, stub.b);
-      }))
-    return false;
+      });
+  const auto rungFrom = [&](const Body* s) {
+    if (s->pen <= kCoredPen || LengthOffBody(stub, *s) > 1) return false;
+    const R2vPoint far = DistanceTo(*s, stub.a) > DistanceTo(*s, stub.b) ? stub.a : stub.b;
+    return std::any_of(strokes.begin(), strokes.end(), [&](const Body* t) {
+      return t != s && t->pen > kCoredPen && RunsThrough(*t, far);
+    });
+  };
+  const bool rung = !onOne && std::any_of(strokes.begin(), strokes.end(), rungFrom);
+  if (!onOne && !rung) return false;
   return InkOnlyItTakes(stub, strokes, picture) <= kRaggedRowPerPixel * stub.length;
 }
 
@@ -344,7 +365,7 @@ void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives, const TPicture* 
     const Body& inner = bodies[i];
     if (inner.steps == 0 || primitives[i].kind == 0) continue;
     const R2vPoint middle = inner.At(inner.steps / 2);
-    if (picture != nullptr && Stub(inner) && StubOnStrokes(inner, strokesAbout(i), picture)) {
+    if (picture != nullptr && ShortLine(inner) && StubOnStrokes(inner, strokesAbout(i), picture)) {
       primitives[i].kind = 0;
       continue;
     }

@@ -299,25 +299,39 @@ std::vector<R2vPrimitive> OntoItsStroke(const R2vPrimitive& line, double length,
   const double pen = std::max(line.data[4] / kR2vUnit, 1.0);
   const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
   const Frame f{a, u, {-u.y, u.x}};
-  std::optional<Bend> best;
-  std::vector<Middle> most;
+  // The stroke followed from each end, and its bend where the middles scatter about it no more
+  // than a ragged edge leaves: the bend scattering least is tried first, and the other where its
+  // arc leaves the line's far end (followed from a crest, the middles may run down the other
+  // side), then the pieces along the stroke followed the most.
+  std::vector<std::vector<Middle>> followed;
+  std::vector<Bend> bends;
   for (const bool fromStart : {true, false}) {
     std::vector<Middle> middles = FollowStroke(picture, f, length, pen, fromStart);
     if (middles.empty()) continue;
-    if (middles.size() > most.size()) most = middles;
     const auto bend = FitBend(middles, length);
-    if (!bend || bend->spread > pen / 4 + kRaggedSpread) continue;
-    if (!best || bend->spread < best->spread) best = bend;
+    if (bend && bend->spread <= pen / 4 + kRaggedSpread) bends.push_back(*bend);
+    std::sort(middles.begin(), middles.end(),
+              [](const Middle& p, const Middle& q) { return p.t < q.t; });
+    followed.push_back(std::move(middles));
   }
-  if (best) {
-    const auto arc = ArcAlongBend(line, f, length, pen, *best);
+  std::sort(bends.begin(), bends.end(),
+            [](const Bend& p, const Bend& q) { return p.spread < q.spread; });
+  for (const Bend& bend : bends) {
+    const auto arc = ArcAlongBend(line, f, length, pen, bend);
     if (arc && !ArcTakesNoStroke(picture, arc->data)) return {*arc};
   }
-  if (most.empty() || length > r2vPixelsOfInches(picture, kLongestChordInches) ||
+  if (followed.empty() || length > r2vPixelsOfInches(picture, kLongestChordInches) ||
       !LineTakesNoStroke(picture, line.data))
     return {};
-  std::sort(most.begin(), most.end(), [](const Middle& p, const Middle& q) { return p.t < q.t; });
-  return PiecesAlongStroke(line, f, length, pen, most, picture);
+  std::stable_sort(followed.begin(), followed.end(),
+                   [](const std::vector<Middle>& p, const std::vector<Middle>& q) {
+                     return p.size() > q.size();
+                   });
+  for (const std::vector<Middle>& middles : followed) {
+    std::vector<R2vPrimitive> pieces = PiecesAlongStroke(line, f, length, pen, middles, picture);
+    if (!pieces.empty()) return pieces;
+  }
+  return {};
 }
 
 // Where a primitive may lie, pixels: a line's ends, an arc's circle, widened by the pen.

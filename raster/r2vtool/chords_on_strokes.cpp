@@ -24,9 +24,6 @@ constexpr double kReach = 6;
 constexpr double kStepAcross = 0.5;
 // Pixels the ink across may be wider than the pen and still be one stroke, not two merged.
 constexpr double kWiderThanPen = 2;
-// Pixels beyond the half pen that the stroke under a line's end may lie off its centre-line: a
-// ragged pixel.
-constexpr double kUnderEnd = 1;
 // Pixels the middle of the followed stroke may move from one look to the next.
 constexpr double kLargestStep = 1.5;
 // The share of the looks along the line that must find the followed stroke.
@@ -97,8 +94,8 @@ std::vector<Middle> FollowStroke(const TPicture* picture, const Frame& f, double
       if (off < bestOff) best = middle, bestOff = off, bestWidth = lastLook - first;
     }
     // At the first look the stroke is the one under the line's end.
-    if (!last && bestOff > pen / 2 + kUnderEnd) return {};
-    if (bestOff > (last ? kLargestStep : pen / 2 + kUnderEnd) || bestWidth > pen + kWiderThanPen) continue;
+    if (!last && bestOff > pen / 2 + 1) return {};
+    if (bestOff > (last ? kLargestStep : pen / 2 + 1) || bestWidth > pen + kWiderThanPen) continue;
     middles.push_back({t, best});
     last = best;
   }
@@ -190,15 +187,10 @@ std::optional<R2vPoint> CentreThrough(R2vPoint p, R2vPoint q, R2vPoint r) {
 }
 
 // The arc through the followed middles at the line's start, middle and end, where they bend
-// clearly and run under both the line's ends (within its half pen and a ragged pixel, as the
-// stroke under the end it was followed from): followed from a crest where two sides of a dense
-// wave merge, the middles may run down the other side, which leaves the line's far end, and an
-// arc there stands for that side a second time.
+// clearly.
 std::optional<R2vPrimitive> ArcAlongBend(const R2vPrimitive& line, const Frame& f, double length,
-                                         double pen, const Bend& b) {
+                                         const Bend& b) {
   const double half = length / 2;
-  if (std::fabs(b.At(-half)) > pen / 2 + kUnderEnd || std::fabs(b.At(half)) > pen / 2 + kUnderEnd)
-    return std::nullopt;
   const R2vPoint start = f.At(0, b.At(-half)), middle = f.At(half, b.At(0)),
                  end = f.At(length, b.At(half));
   R2vPrimitive p = line;
@@ -292,48 +284,6 @@ std::vector<R2vPrimitive> PiecesAlongStroke(const R2vPrimitive& line, const Fram
   return pieces;
 }
 
-std::vector<R2vPrimitive> OntoItsStroke(const R2vPrimitive& line, double length,
-                                        const TPicture* picture) {
-  const R2vPoint a{line.data[0] / kR2vUnit, line.data[1] / kR2vUnit};
-  const R2vPoint b{line.data[2] / kR2vUnit, line.data[3] / kR2vUnit};
-  const double pen = std::max(line.data[4] / kR2vUnit, 1.0);
-  const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
-  const Frame f{a, u, {-u.y, u.x}};
-  // The stroke followed from each end, and its bend where the middles scatter about it no more
-  // than a ragged edge leaves: the bend scattering least is tried first, and the other where its
-  // arc leaves the line's far end (followed from a crest, the middles may run down the other
-  // side), then the pieces along the stroke followed the most.
-  std::vector<std::vector<Middle>> followed;
-  std::vector<Bend> bends;
-  for (const bool fromStart : {true, false}) {
-    std::vector<Middle> middles = FollowStroke(picture, f, length, pen, fromStart);
-    if (middles.empty()) continue;
-    const auto bend = FitBend(middles, length);
-    if (bend && bend->spread <= pen / 4 + kRaggedSpread) bends.push_back(*bend);
-    std::sort(middles.begin(), middles.end(),
-              [](const Middle& p, const Middle& q) { return p.t < q.t; });
-    followed.push_back(std::move(middles));
-  }
-  std::sort(bends.begin(), bends.end(),
-            [](const Bend& p, const Bend& q) { return p.spread < q.spread; });
-  for (const Bend& bend : bends) {
-    const auto arc = ArcAlongBend(line, f, length, pen, bend);
-    if (arc && !ArcTakesNoStroke(picture, arc->data)) return {*arc};
-  }
-  if (followed.empty() || length > r2vPixelsOfInches(picture, kLongestChordInches) ||
-      !LineTakesNoStroke(picture, line.data))
-    return {};
-  std::stable_sort(followed.begin(), followed.end(),
-                   [](const std::vector<Middle>& p, const std::vector<Middle>& q) {
-                     return p.size() > q.size();
-                   });
-  for (const std::vector<Middle>& middles : followed) {
-    std::vector<R2vPrimitive> pieces = PiecesAlongStroke(line, f, length, pen, middles, picture);
-    if (!pieces.empty()) return pieces;
-  }
-  return {};
-}
-
 // Where a primitive may lie, pixels: a line's ends, an arc's circle, widened by the pen.
 struct Box {
   double left = 0, top = 0, right = -1, bottom = -1;
@@ -356,8 +306,8 @@ Box BoxOf(const R2vPrimitive& p) {
   return {};
 }
 
-// Whether another line or arc than primitives[self] stands for the piece's stroke already: the
-// piece's centre-line lies within its pen over more than half the piece.
+// Whether another line or arc than primitives[self] stands for the piece's (or the arc's)
+// stroke already: the piece's centre-line lies within its pen over more than half the piece.
 bool StandsForAlready(const R2vPrimitive& piece, const std::vector<R2vPrimitive>& primitives,
                       const std::vector<Box>& boxes, std::size_t self) {
   const Box box = BoxOf(piece);
@@ -366,6 +316,63 @@ bool StandsForAlready(const R2vPrimitive& piece, const std::vector<R2vPrimitive>
     if (r2vShareWithinPen(piece, primitives[j]) > kStandsForShare) return true;
   }
   return false;
+}
+
+// Whether the bend leaves the line at an end for a stroke beside it: farther off than the line's
+// pen and a ragged pixel, where the two half pens side by side put the middle of another stroke.
+bool LeavesForAStrokeBeside(const Bend& b, double length, double pen) {
+  return std::max(std::fabs(b.At(-length / 2)), std::fabs(b.At(length / 2))) > pen + 1;
+}
+
+// The line primitives[self] moved onto the stroke it is a chord of: an arc, or pieces; none
+// where it stays as it is.
+std::vector<R2vPrimitive> OntoItsStroke(const std::vector<R2vPrimitive>& primitives,
+                                        const std::vector<Box>& boxes, std::size_t self,
+                                        double length, const TPicture* picture) {
+  const R2vPrimitive& line = primitives[self];
+  const R2vPoint a{line.data[0] / kR2vUnit, line.data[1] / kR2vUnit};
+  const R2vPoint b{line.data[2] / kR2vUnit, line.data[3] / kR2vUnit};
+  const double pen = std::max(line.data[4] / kR2vUnit, 1.0);
+  const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
+  const Frame f{a, u, {-u.y, u.x}};
+  // The stroke followed from each end, and its bend where the middles scatter about it no more
+  // than a ragged edge leaves: the bend scattering least is tried first, and the other where
+  // erasing would take nothing for its arc, or where the arc leaves the line for a stroke beside
+  // it that another line or arc stands for already (followed from a dense wave's crest, where two
+  // sides merge, the middles may run down the other side); then the pieces along the stroke
+  // followed the most.
+  std::vector<std::vector<Middle>> followed;
+  std::vector<Bend> bends;
+  for (const bool fromStart : {true, false}) {
+    std::vector<Middle> middles = FollowStroke(picture, f, length, pen, fromStart);
+    if (middles.empty()) continue;
+    const auto bend = FitBend(middles, length);
+    if (bend && bend->spread <= pen / 4 + kRaggedSpread) bends.push_back(*bend);
+    std::sort(middles.begin(), middles.end(),
+              [](const Middle& p, const Middle& q) { return p.t < q.t; });
+    followed.push_back(std::move(middles));
+  }
+  std::sort(bends.begin(), bends.end(),
+            [](const Bend& p, const Bend& q) { return p.spread < q.spread; });
+  for (const Bend& bend : bends) {
+    const auto arc = ArcAlongBend(line, f, length, bend);
+    if (arc && !ArcTakesNoStroke(picture, arc->data) &&
+        !(LeavesForAStrokeBeside(bend, length, pen) &&
+          StandsForAlready(*arc, primitives, boxes, self)))
+      return {*arc};
+  }
+  if (followed.empty() || length > r2vPixelsOfInches(picture, kLongestChordInches) ||
+      !LineTakesNoStroke(picture, line.data))
+    return {};
+  std::stable_sort(followed.begin(), followed.end(),
+                   [](const std::vector<Middle>& p, const std::vector<Middle>& q) {
+                     return p.size() > q.size();
+                   });
+  for (const std::vector<Middle>& middles : followed) {
+    std::vector<R2vPrimitive> pieces = PiecesAlongStroke(line, f, length, pen, middles, picture);
+    if (!pieces.empty()) return pieces;
+  }
+  return {};
 }
 
 }  // namespace
@@ -384,7 +391,7 @@ void r2vMoveChordsOntoTheirStrokes(std::vector<R2vPrimitive>& primitives, const 
         p.kind == 1 ? std::hypot(p.data[2] - p.data[0], p.data[3] - p.data[1]) / kR2vUnit : 0;
     std::vector<R2vPrimitive> moved;
     if (length >= kShortest && LineRunsBetweenTwoStrokes(picture, p.data))
-      moved = OntoItsStroke(p, length, picture);
+      moved = OntoItsStroke(primitives, boxes, i, length, picture);
     if (moved.empty()) {
       out.push_back(p);
       continue;

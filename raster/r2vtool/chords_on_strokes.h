@@ -15,10 +15,12 @@
 // from either end, look by look a pixel apart, staying on the run of ink nearest its last place (a
 // look where both strokes merge into ink wider than the pen tells nothing). Where that stroke is
 // followed along nearly all of the line and its middles bend smoothly, clearly more than a
-// ragged edge bends them (a sagitta of 0.6 px and three standard errors of their scatter), and
-// they run under both its ends (within its half pen and a ragged pixel), the line is written as
-// the arc through the middles at its ends and its middle, kept only where erasing takes that
-// arc's stroke. The other stroke's part, if any, stays as pixels. A line of a
+// ragged edge bends them (a sagitta of 0.6 px and three standard errors of their scatter), the
+// line is written as the arc through the middles at its ends and its middle, kept only where
+// erasing takes that arc's stroke, and where the arc leaves the line's end for a stroke beside
+// it, only where no other line or arc stands for that stroke already (followed from a dense
+// wave's crest, where two sides merge, the middles may run down the other side); the stroke
+// followed from the other end is tried next. The other stroke's part, if any, stays as pixels. A line of a
 // dense wave drawn with a thin pen, put from crest to crest, strays so off the S its side bends
 // as, and erasing takes nothing for it: where the followed middles lie along a smooth S or bend
 // running under both its ends, the line is written as pieces along it instead, each taking its

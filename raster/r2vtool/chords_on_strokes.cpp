@@ -354,23 +354,34 @@ std::vector<R2vPrimitive> OntoItsStroke(const std::vector<R2vPrimitive>& primiti
   }
   std::sort(bends.begin(), bends.end(),
             [](const Bend& p, const Bend& q) { return p.spread < q.spread; });
+  bool heldBack = false;
   for (const Bend& bend : bends) {
     const auto arc = ArcAlongBend(line, f, length, bend);
-    if (arc && !ArcTakesNoStroke(picture, arc->data) &&
-        !(LeavesForAStrokeBeside(bend, length, pen) &&
-          StandsForAlready(*arc, primitives, boxes, self)))
+    if (!arc || ArcTakesNoStroke(picture, arc->data)) continue;
+    if (!LeavesForAStrokeBeside(bend, length, pen) ||
+        !StandsForAlready(*arc, primitives, boxes, self))
       return {*arc};
+    heldBack = true;
   }
-  if (followed.empty() || length > r2vPixelsOfInches(picture, kLongestChordInches) ||
-      !LineTakesNoStroke(picture, line.data))
-    return {};
-  std::stable_sort(followed.begin(), followed.end(),
-                   [](const std::vector<Middle>& p, const std::vector<Middle>& q) {
-                     return p.size() > q.size();
-                   });
-  for (const std::vector<Middle>& middles : followed) {
-    std::vector<R2vPrimitive> pieces = PiecesAlongStroke(line, f, length, pen, middles, picture);
-    if (!pieces.empty()) return pieces;
+  const bool mayBePieces =
+      !followed.empty() && length <= r2vPixelsOfInches(picture, kLongestChordInches);
+  const bool takesNoStroke = (mayBePieces || heldBack) && LineTakesNoStroke(picture, line.data);
+  if (mayBePieces && takesNoStroke) {
+    std::stable_sort(followed.begin(), followed.end(),
+                     [](const std::vector<Middle>& p, const std::vector<Middle>& q) {
+                       return p.size() > q.size();
+                     });
+    for (const std::vector<Middle>& middles : followed) {
+      std::vector<R2vPrimitive> pieces = PiecesAlongStroke(line, f, length, pen, middles, picture);
+      if (!pieces.empty()) return pieces;
+    }
+  }
+  // A line erasing takes nothing for, whose stroke another line or arc stands for already,
+  // stands for nothing: it is not handed out (kind 0).
+  if (heldBack && takesNoStroke) {
+    R2vPrimitive dropped = line;
+    dropped.kind = 0;
+    return {dropped};
   }
   return {};
 }

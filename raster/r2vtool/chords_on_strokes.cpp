@@ -284,34 +284,6 @@ std::vector<R2vPrimitive> PiecesAlongStroke(const R2vPrimitive& line, const Fram
   return pieces;
 }
 
-std::vector<R2vPrimitive> OntoItsStroke(const R2vPrimitive& line, double length,
-                                        const TPicture* picture) {
-  const R2vPoint a{line.data[0] / kR2vUnit, line.data[1] / kR2vUnit};
-  const R2vPoint b{line.data[2] / kR2vUnit, line.data[3] / kR2vUnit};
-  const double pen = std::max(line.data[4] / kR2vUnit, 1.0);
-  const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
-  const Frame f{a, u, {-u.y, u.x}};
-  std::optional<Bend> best;
-  std::vector<Middle> most;
-  for (const bool fromStart : {true, false}) {
-    std::vector<Middle> middles = FollowStroke(picture, f, length, pen, fromStart);
-    if (middles.empty()) continue;
-    if (middles.size() > most.size()) most = middles;
-    const auto bend = FitBend(middles, length);
-    if (!bend || bend->spread > pen / 4 + kRaggedSpread) continue;
-    if (!best || bend->spread < best->spread) best = bend;
-  }
-  if (best) {
-    const auto arc = ArcAlongBend(line, f, length, *best);
-    if (arc && !ArcTakesNoStroke(picture, arc->data)) return {*arc};
-  }
-  if (most.empty() || length > r2vPixelsOfInches(picture, kLongestChordInches) ||
-      !LineTakesNoStroke(picture, line.data))
-    return {};
-  std::sort(most.begin(), most.end(), [](const Middle& p, const Middle& q) { return p.t < q.t; });
-  return PiecesAlongStroke(line, f, length, pen, most, picture);
-}
-
 // Where a primitive may lie, pixels: a line's ends, an arc's circle, widened by the pen.
 struct Box {
   double left = 0, top = 0, right = -1, bottom = -1;
@@ -334,8 +306,8 @@ Box BoxOf(const R2vPrimitive& p) {
   return {};
 }
 
-// Whether another line or arc than primitives[self] stands for the piece's stroke already: the
-// piece's centre-line lies within its pen over more than half the piece.
+// Whether another line or arc than primitives[self] stands for the piece's (or the arc's)
+// stroke already: the piece's centre-line lies within its pen over more than half the piece.
 bool StandsForAlready(const R2vPrimitive& piece, const std::vector<R2vPrimitive>& primitives,
                       const std::vector<Box>& boxes, std::size_t self) {
   const Box box = BoxOf(piece);
@@ -344,6 +316,74 @@ bool StandsForAlready(const R2vPrimitive& piece, const std::vector<R2vPrimitive>
     if (r2vShareWithinPen(piece, primitives[j]) > kStandsForShare) return true;
   }
   return false;
+}
+
+// Whether the bend leaves the line at an end for a stroke beside it: farther off than the line's
+// pen and a ragged pixel, where the two half pens side by side put the middle of another stroke.
+bool LeavesForAStrokeBeside(const Bend& b, double length, double pen) {
+  return std::max(std::fabs(b.At(-length / 2)), std::fabs(b.At(length / 2))) > pen + 1;
+}
+
+// The line primitives[self] moved onto the stroke it is a chord of: an arc, or pieces; none
+// where it stays as it is.
+std::vector<R2vPrimitive> OntoItsStroke(const std::vector<R2vPrimitive>& primitives,
+                                        const std::vector<Box>& boxes, std::size_t self,
+                                        double length, const TPicture* picture) {
+  const R2vPrimitive& line = primitives[self];
+  const R2vPoint a{line.data[0] / kR2vUnit, line.data[1] / kR2vUnit};
+  const R2vPoint b{line.data[2] / kR2vUnit, line.data[3] / kR2vUnit};
+  const double pen = std::max(line.data[4] / kR2vUnit, 1.0);
+  const R2vPoint u{(b.x - a.x) / length, (b.y - a.y) / length};
+  const Frame f{a, u, {-u.y, u.x}};
+  // The stroke followed from each end, and its bend where the middles scatter about it no more
+  // than a ragged edge leaves: the bend scattering least is tried first, and the other where
+  // erasing would take nothing for its arc, or where the arc leaves the line for a stroke beside
+  // it that another line or arc stands for already (followed from a dense wave's crest, where two
+  // sides merge, the middles may run down the other side); then the pieces along the stroke
+  // followed the most.
+  std::vector<std::vector<Middle>> followed;
+  std::vector<Bend> bends;
+  for (const bool fromStart : {true, false}) {
+    std::vector<Middle> middles = FollowStroke(picture, f, length, pen, fromStart);
+    if (middles.empty()) continue;
+    const auto bend = FitBend(middles, length);
+    if (bend && bend->spread <= pen / 4 + kRaggedSpread) bends.push_back(*bend);
+    std::sort(middles.begin(), middles.end(),
+              [](const Middle& p, const Middle& q) { return p.t < q.t; });
+    followed.push_back(std::move(middles));
+  }
+  std::sort(bends.begin(), bends.end(),
+            [](const Bend& p, const Bend& q) { return p.spread < q.spread; });
+  bool heldBack = false;
+  for (const Bend& bend : bends) {
+    const auto arc = ArcAlongBend(line, f, length, bend);
+    if (!arc || ArcTakesNoStroke(picture, arc->data)) continue;
+    if (!LeavesForAStrokeBeside(bend, length, pen) ||
+        !StandsForAlready(*arc, primitives, boxes, self))
+      return {*arc};
+    heldBack = true;
+  }
+  const bool mayBePieces =
+      !followed.empty() && length <= r2vPixelsOfInches(picture, kLongestChordInches);
+  const bool takesNoStroke = (mayBePieces || heldBack) && LineTakesNoStroke(picture, line.data);
+  if (mayBePieces && takesNoStroke) {
+    std::stable_sort(followed.begin(), followed.end(),
+                     [](const std::vector<Middle>& p, const std::vector<Middle>& q) {
+                       return p.size() > q.size();
+                     });
+    for (const std::vector<Middle>& middles : followed) {
+      std::vector<R2vPrimitive> pieces = PiecesAlongStroke(line, f, length, pen, middles, picture);
+      if (!pieces.empty()) return pieces;
+    }
+  }
+  // A line erasing takes nothing for, whose stroke another line or arc stands for already,
+  // stands for nothing: it is not handed out (kind 0).
+  if (heldBack && takesNoStroke) {
+    R2vPrimitive dropped = line;
+    dropped.kind = 0;
+    return {dropped};
+  }
+  return {};
 }
 
 }  // namespace
@@ -362,7 +402,7 @@ void r2vMoveChordsOntoTheirStrokes(std::vector<R2vPrimitive>& primitives, const 
         p.kind == 1 ? std::hypot(p.data[2] - p.data[0], p.data[3] - p.data[1]) / kR2vUnit : 0;
     std::vector<R2vPrimitive> moved;
     if (length >= kShortest && LineRunsBetweenTwoStrokes(picture, p.data))
-      moved = OntoItsStroke(p, length, picture);
+      moved = OntoItsStroke(primitives, boxes, i, length, picture);
     if (moved.empty()) {
       out.push_back(p);
       continue;

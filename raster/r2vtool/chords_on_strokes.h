@@ -17,7 +17,11 @@
 // followed along nearly all of the line and its middles bend smoothly, clearly more than a
 // ragged edge bends them (a sagitta of 0.6 px and three standard errors of their scatter), the
 // line is written as the arc through the middles at its ends and its middle, kept only where
-// erasing takes that arc's stroke. The other stroke's part, if any, stays as pixels. A line of a
+// erasing takes that arc's stroke, and where the arc leaves the line's end for a stroke beside
+// it, only where no other line or arc stands for that stroke already (followed from a dense
+// wave's crest, where two sides merge, the middles may run down the other side); the stroke
+// followed from the other end is tried next, and a line so held back that erasing takes nothing
+// for, and that no pieces replace, stands for nothing and is not handed out. The other stroke's part, if any, stays as pixels. A line of a
 // dense wave drawn with a thin pen, put from crest to crest, strays so off the S its side bends
 // as, and erasing takes nothing for it: where the followed middles lie along a smooth S or bend
 // running under both its ends, the line is written as pieces along it instead, each taking its

@@ -117,6 +117,15 @@ double DistanceTo(const Body& body, R2vPoint p) {
                   std::hypot(p.x - body.b.x, p.y - body.b.y));
 }
 
+// How much of `inner`'s centre-line lies off `outer`'s body: farther from its centre-line than
+// its half pen less inner's (none less) and kInsideSlack.
+double LengthOffBody(const Body& inner, const Body& outer) {
+  const double reach = std::max(outer.pen - inner.pen, 0.0) / 2 + kInsideSlack;
+  int off = 0;
+  for (int k = 0; k < inner.steps; ++k) off += DistanceTo(outer, inner.At(k)) > reach;
+  return inner.steps > 0 ? inner.length * off / inner.steps : 0;
+}
+
 // Whether `inner`, a stroke of its own (longer than its pen), lies inside `outer`'s body: all of
 // it but at most a pixel of its length, and that pixel's ink within what `outer`'s erase takes (a
 // stub at a thick line's end sticks out of its body by its last pixel).
@@ -186,36 +195,62 @@ bool ArcOnLinesStroke(const Body& arc, const Body& line, const TPicture* picture
 // Whether the body runs more than kStrokePens of its own pens: a stroke of a drawing.
 bool StrokeOfADrawing(const Body& body) { return body.length > kStrokePens * body.pen; }
 
-// Whether `p` lies on the straight `body`'s stroke beside its centre-line (within its half pen,
-// across it rather than beyond an end).
-bool RunsThrough(const Body& body, R2vPoint p) {
+// Whether `p` lies on the straight `body`'s stroke beside its centre-line (within its half pen
+// and `slack`, across it rather than beyond an end).
+bool RunsThrough(const Body& body, R2vPoint p, double slack = 0) {
   const R2vPoint along = (body.b - body.a) * (1 / body.length);
   const double t = Dot(p - body.a, along);
-  return t >= 0 && t <= body.length && DistanceTo(body, p) <= body.pen / 2;
+  return t >= 0 && t <= body.length && DistanceTo(body, p) <= body.pen / 2 + slack;
 }
 
-// Whether `body` may be a stub: a straight line on a cored pen no longer than kStrokePens of its
-// pens (a joint or a nub where strokes meet: a bar crossing a staff line, a staff line's step
-// under a ragged edge, a blob on a stroke's end).
-bool Stub(const Body& body) {
-  return !body.arc && body.steps > 0 && body.pen > kCoredPen && !StrokeOfADrawing(body);
-}
+// Whether `body` is a short straight line: no longer than kStrokePens of its pens, no stroke of
+// a drawing of its own.
+bool ShortLine(const Body& body) { return !body.arc && body.steps > 0 && !StrokeOfADrawing(body); }
 
-// Whether `stub` (see Stub) lies on the ink of a stroke written through it (its ends and middle
-// within that stroke's half pen, beside its centre-line), and the erases of the straight strokes
-// of a drawing about it (`strokes`) take all the ink its own erase would but for a ragged row
-// along it: its ink stands in the drawing already, and writing it puts a second entity over that
-// stroke. Arcs take no part: a small ring round a pin-hole is often left whole by the erasing,
-// and a stub on it holds ink the ring's erase would not take. A stub holding ink of its own (a
-// dot on a staff line, a head's blob) stays, and so does a joint between two strokes meeting end
-// to end, which no stroke runs through.
-bool StubOnStrokes(const Body& stub, const std::vector<const Body*>& strokes,
+// Whether the short line `stub` lies on the ink of strokes written through it, and the erases of
+// the straight strokes of a drawing among the `lines` about it take all the ink its own erase
+// would but for a ragged row along it: its ink stands in the drawing already, and writing it puts
+// a second entity over those strokes. It lies so as a stub on a cored pen (a joint or a nub where
+// strokes meet: a bar crossing a staff line, a staff line's step under a ragged edge, a blob on a
+// stroke's end) with its ends and middle within one stroke's half pen, beside its centre-line;
+// or, of any pen, as a rung from a stroke on a cored pen to another line on one: inside the
+// stroke's body but for a pixel of its length, the end sticking out in the other's body beside
+// its centre-line (recognition's bridge across the wedge where a dense wave's two sides merge
+// below their crest; the other may be a piece of a side, whose erase then takes ink with the
+// strokes'). Beside a close neighbour a thinner stroke's erase takes less than its pen reaches,
+// and a rung across such strokes takes ink they leave. Arcs take no part: a small ring round a
+// pin-hole is often left whole by the erasing, and a stub on it holds ink the ring's erase would
+// not take. A stub holding ink of its own (a dot on a staff line, a head's blob) stays, and so
+// does a joint between two strokes meeting end to end, which no stroke runs through.
+bool StubOnStrokes(const Body& stub, const std::vector<const Body*>& lines,
                    const TPicture* picture) {
+  std::vector<const Body*> strokes;
+  for (const Body* l : lines) {
+    if (StrokeOfADrawing(*l)) strokes.push_back(l);
+  }
   const R2vPoint middle = stub.At(stub.steps / 2);
-  if (std::none_of(strokes.begin(), strokes.end(), [&](const Body* s) {
+  const bool onOne =
+      stub.pen > kCoredPen && std::any_of(strokes.begin(), strokes.end(), [&](const Body* s) {
         return RunsThrough(*s, stub.a) && RunsThrough(*s, middle) && RunsThrough(*s, stub.b);
-      }))
-    return false;
+      });
+  if (!onOne) {
+    // The line on a cored pen the rung's end sticking out of the first stroke's body lies in.
+    const Body* second = nullptr;
+    for (const Body* s : strokes) {
+      if (s->pen <= kCoredPen || LengthOffBody(stub, *s) > 1) continue;
+      const R2vPoint far = DistanceTo(*s, stub.a) > DistanceTo(*s, stub.b) ? stub.a : stub.b;
+      const auto in = std::find_if(lines.begin(), lines.end(), [&](const Body* t) {
+        return t != s && t->pen > kCoredPen && RunsThrough(*t, far, kInsideSlack);
+      });
+      if (in != lines.end()) {
+        second = *in;
+        break;
+      }
+    }
+    if (second == nullptr) return false;
+    if (std::find(strokes.begin(), strokes.end(), second) == strokes.end())
+      strokes.push_back(second);
+  }
   return InkOnlyItTakes(stub, strokes, picture) <= kRaggedRowPerPixel * stub.length;
 }
 
@@ -324,16 +359,14 @@ void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives, const TPicture* 
       }
     }
   }
-  // The straight strokes of a drawing still written whose bodies reach the cells of body i's ends
-  // and middle.
+  // The straight lines still written whose bodies reach the cells of body i's ends and middle.
   std::vector<const Body*> about;
-  const auto strokesAbout = [&](std::size_t i) -> const std::vector<const Body*>& {
+  const auto linesAbout = [&](std::size_t i) -> const std::vector<const Body*>& {
     about.clear();
     const Body& body = bodies[i];
     for (const R2vPoint& p : {body.a, body.At(body.steps / 2), body.b}) {
       for (const std::size_t j : cells[cellOf(p.x, p.y)]) {
-        if (j == i || primitives[j].kind == 0 || bodies[j].arc || !StrokeOfADrawing(bodies[j]))
-          continue;
+        if (j == i || primitives[j].kind == 0 || bodies[j].arc || bodies[j].steps == 0) continue;
         if (std::find(about.begin(), about.end(), &bodies[j]) == about.end())
           about.push_back(&bodies[j]);
       }
@@ -344,7 +377,7 @@ void r2vWriteStrokesOnce(std::vector<R2vPrimitive>& primitives, const TPicture* 
     const Body& inner = bodies[i];
     if (inner.steps == 0 || primitives[i].kind == 0) continue;
     const R2vPoint middle = inner.At(inner.steps / 2);
-    if (picture != nullptr && Stub(inner) && StubOnStrokes(inner, strokesAbout(i), picture)) {
+    if (picture != nullptr && ShortLine(inner) && StubOnStrokes(inner, linesAbout(i), picture)) {
       primitives[i].kind = 0;
       continue;
     }

@@ -15,8 +15,10 @@
 // bend traced twice. With the picture, an arc running along a longer line's ink whose ink the
 // line's erase takes (but for a ragged row) is not handed out: the line's centre-line bent round a
 // notch in its edge. So is a stub where strokes meet (a line on a cored pen no longer than
-// kStrokePens of its pens) lying on a line written through it, where the erases of the lines
-// about it take all its ink but for a ragged row along it.
+// kStrokePens of its pens) lying on a line written through it, or a short line of any pen lying
+// as a rung from one line on a cored pen to another (a bridge across the wedge below a dense
+// wave's crest), where the erases of the lines about it take all its ink but for a ragged row
+// along it.
 #pragma once
 
 #include <vector>

@@ -173,6 +173,39 @@ TEST_F(WrittenTwiceTest, TheFlanksOfADenseThinWaveComeOutOnceAtTwoResolutions) {
   }
 }
 
+// Twelve dense waves of 0.1 to 0.17 mm pens (1 to 2 px at 300 dpi) whose sides lie 2 to 6 px
+// apart at 300 dpi, 10 to 60 px high, as a report's plot of noisy signals draws them, at 150 to
+// 600 dpi, clean and ragged. A chord of a side followed from its crest, where the two sides
+// merge, ran down the other side and was written there as an arc beside that side's own line (3
+// and 4 such pairs on the ragged pages at 300 and 450 dpi, 2 at 600), and recognition's rungs
+// across the wedge below a crest where two sides of a 3 px pen merge lay inside one side but for
+// their last pixel (3 at 600 dpi).
+TEST_F(WrittenTwiceTest, DenseThinWavesComeOutOnceFrom150To600Dpi) {
+  Figure waves;
+  int n = 0;
+  for (const double pen : {1.0, 1.5, 2.0}) {
+    for (const double white : {2.0, 3.0, 4.0, 6.0}) {
+      const double period = 2 * (pen + white), amplitude = 10 + 50 * ((n * 7) % 11) / 10.0;
+      const double x0 = 40 + 480 * (n % 3), y0 = 70 + 140 * (n / 3);
+      ++n;
+      double px = x0, py = y0;
+      for (double t = 0.25; t <= 400; t += 0.25) {
+        const double x = x0 + t, y = y0 + amplitude * std::sin(2 * std::numbers::pi * t / period) / 2;
+        waves.strokes.push_back({px, py, x, y, pen});
+        px = x, py = y;
+      }
+    }
+  }
+  for (const double scale : {0.5, 1.0, 1.5, 2.0}) {
+    const BitPicture clean =
+        Render(ScaledFigure(waves, scale), int(1500 * scale), int(900 * scale));
+    for (const unsigned seed : {0u, 1u}) {
+      EXPECT_EQ(TwiceIn(seed == 0 ? clean : RaggedEdges(clean, seed), 300 * scale), "")
+          << 300 * scale << " dpi, " << (seed == 0 ? "clean" : "ragged");
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace r2vtool_written_twice_test

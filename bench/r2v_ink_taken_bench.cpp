@@ -28,6 +28,7 @@
 
 #include "bench/conversion_faults.h"
 #include "bench/resolution_sweep.h"
+#include "tests/r2vtool/dense_thin_waves.h"
 #include "tests/r2vtool/dithered_photos.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/half_printed_score.h"
@@ -218,26 +219,10 @@ Group LongGridLines() {
   return g;
 }
 
-// Waves drawn with a thin pen (1 to 2 px) whose bends lie a few pixels apart (2 to 6 px of white
-// between the strokes up and down), 10 to 60 px high, as a report's plot of a noisy signal draws
-// them: strokes, none of them a filled shape.
+// The dense thin waves of a report's plot (tests/r2vtool/dense_thin_waves.h).
 Group DenseThinWaves() {
-  Group g{"Dense thin waves", {}, 1500, 900, {}};
-  int n = 0;
-  for (const double pen : {1.0, 1.5, 2.0}) {
-    for (const double white : {2.0, 3.0, 4.0, 6.0}) {
-      const double period = 2 * (pen + white), amplitude = 10 + 50 * ((n * 7) % 11) / 10.0;
-      const double x0 = 40 + 480 * (n % 3), y0 = 70 + 140 * (n / 3);
-      ++n;
-      double px = x0, py = y0;
-      for (double t = 0.25; t <= 400; t += 0.25) {
-        const double x = x0 + t, y = y0 + amplitude * std::sin(2 * kPi * t / period) / 2;
-        g.figure.strokes.push_back({px, py, x, y, pen});
-        px = x, py = y;
-      }
-    }
-  }
-  return g;
+  return {"Dense thin waves", dense_thin_waves::Waves(), dense_thin_waves::kColumns,
+          dense_thin_waves::kRows, {}};
 }
 
 // Beams across staff lines and stems, clef-like blobs and a brace the staff lines run through.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "tests/cr2vlib/cr2vlib_fixture.h"
+#include "tests/r2vtool/dense_thin_waves.h"
 #include "tests/r2vtool/fidelity_figures.h"
 #include "tests/r2vtool/table_figures.h"
 #include "tests/r2vtool/written_twice.h"
@@ -181,24 +182,11 @@ TEST_F(WrittenTwiceTest, TheFlanksOfADenseThinWaveComeOutOnceAtTwoResolutions) {
 // across the wedge below a crest where two sides of a 3 px pen merge lay inside one side but for
 // their last pixel (3 at 600 dpi).
 TEST_F(WrittenTwiceTest, DenseThinWavesComeOutOnceFrom150To600Dpi) {
-  Figure waves;
-  int n = 0;
-  for (const double pen : {1.0, 1.5, 2.0}) {
-    for (const double white : {2.0, 3.0, 4.0, 6.0}) {
-      const double period = 2 * (pen + white), amplitude = 10 + 50 * ((n * 7) % 11) / 10.0;
-      const double x0 = 40 + 480 * (n % 3), y0 = 70 + 140 * (n / 3);
-      ++n;
-      double px = x0, py = y0;
-      for (double t = 0.25; t <= 400; t += 0.25) {
-        const double x = x0 + t, y = y0 + amplitude * std::sin(2 * std::numbers::pi * t / period) / 2;
-        waves.strokes.push_back({px, py, x, y, pen});
-        px = x, py = y;
-      }
-    }
-  }
+  const Figure waves = dense_thin_waves::Waves();
   for (const double scale : {0.5, 1.0, 1.5, 2.0}) {
     const BitPicture clean =
-        Render(ScaledFigure(waves, scale), int(1500 * scale), int(900 * scale));
+        Render(ScaledFigure(waves, scale), int(dense_thin_waves::kColumns * scale),
+               int(dense_thin_waves::kRows * scale));
     for (const unsigned seed : {0u, 1u}) {
       EXPECT_EQ(TwiceIn(seed == 0 ? clean : RaggedEdges(clean, seed), 300 * scale), "")
           << 300 * scale << " dpi, " << (seed == 0 ? "clean" : "ragged");

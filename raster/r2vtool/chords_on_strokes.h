@@ -21,10 +21,10 @@
 // it, only where no other line or arc stands for that stroke already (followed from a dense
 // wave's crest, where two sides merge, the middles may run down the other side); the stroke
 // followed from the other end is tried next, and a line so held back that erasing takes nothing
-// for, and that no pieces replace, stands for nothing and is not handed out. The other stroke's part, if any, stays as pixels. A line of a
-// dense wave drawn with a thin pen, put from crest to crest, strays so off the S its side bends
-// as, and erasing takes nothing for it: where the followed middles lie along a smooth S or bend
-// running under both its ends, the line is written as pieces along it instead, each taking its
-// stroke, but for pieces another line or arc stands for already. `picture` (the one erasing
-// reads) is only read; records in 1/1024 px.
+// for, and that no pieces replace, stands for nothing and is not handed out. The other stroke's
+// part, if any, stays as pixels. A line of a dense wave drawn with a thin pen, put from crest to
+// crest, strays so off the S its side bends as, and erasing takes nothing for it: where the
+// followed middles lie along a smooth S or bend running under both its ends, the line is written as
+// pieces along it instead, each taking its stroke, but for pieces another line or arc stands for
+// already. `picture` (the one erasing reads) is only read; records in 1/1024 px.
 void r2vMoveChordsOntoTheirStrokes(std::vector<R2vPrimitive>& primitives, const TPicture* picture);

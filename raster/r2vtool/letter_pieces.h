@@ -21,9 +21,9 @@ class SmallInkPieces {
   // Follows the piece of ink under (x, y) when no piece holding it was followed before: true when
   // it is small, its pixels then in Piece() (row by row, left to right) and its box from (Left(),
   // Top()) to (Right(), Bottom()). False where (x, y) is white or outside the picture, its piece
-  // was followed already, or it spans more than largestShape either way. Each piece is followed a row's run of ink at a
-  // time, and a large one only until it is known to be large (ink followed into a large piece
-  // before makes it large at once).
+  // was followed already, or it spans more than largestShape either way. Each piece is followed a
+  // row's run of ink at a time, and a large one only until it is known to be large (ink followed
+  // into a large piece before makes it large at once).
   bool Follow(std::int64_t x, std::int64_t y);
 
   const std::vector<Pixel>& Piece() const { return piece_; }

@@ -14,10 +14,11 @@
 // as long on both sides, all the gaps a line bridges adding up to no more than gapLimit unless its
 // ink is a dashed line's (dashes standing alone, not the stems of figures stacked in a column,
 // r2vReadStems). A line over such stems keeps each stem as a part of its own, bridging no white
-// between two of them nor a rule crossing there. A line keeps its longest part on ink, and its other parts at least four
-// pens and 8 px long become lines of their own; an arc keeps its longest part on its circle when
-// that is at least half of it, and is dropped otherwise. A record left shorter than its pen is no
-// longer handed out, and its pixels stay in the picture. A circle whose ring runs over white paper
+// between two of them nor a rule crossing there. A line keeps its longest part on ink, and its
+// other parts at least four pens and 8 px long become lines of their own; an arc keeps its longest
+// part on its circle when that is at least half of it, and is dropped otherwise. A record left
+// shorter than its pen is no longer handed out, and its pixels stay in the picture. A circle whose
+// ring runs over white paper
 // farther than a scan's cut (a nearly complete arc the joining closed across its gap) is reopened
 // there into its arc, which is then kept on its ink as the others are. Beyond the picture's
 // pixels there is no ink, and a line's end left there moves into it. Records with a line style run over their gaps

@@ -747,8 +747,8 @@ int PieceStrokeWidth(const Window& w, const std::vector<std::size_t>& piece, int
 // angle, as a foot pressed sideways at the end of a leg does, rather than running on along it as a
 // beam's end past its line does: it reaches across the written stroke's line farther than
 // kAngledReachWidths of the stroke's width beyond its edge, and runs along it no farther than
-// kAngledRunWidths of that width or than it reaches beyond the edge. The written ink is the core of the
-// piece's shapes that the entities took (squares of ink filledDepth deep, so that a thin stroke
+// kAngledRunWidths of that width or than it reaches beyond the edge. The written ink is the core of
+// the piece's shapes that the entities took (squares of ink filledDepth deep, so that a thin stroke
 // written into the shape, a stem, holds none) within kWrittenReachWidths of the piece's stroke
 // widths (`pieceWidth`) of the middle of the pixels where the piece touches its shapes' taken ink;
 // of that, the largest part joined 8-wise that comes within filledDepth of the piece. Its axis is
